@@ -1,0 +1,307 @@
+#include "DisplayManager.h"
+
+#include <locale>
+#include <new>
+
+#include <SFML/Graphics.hpp>
+
+#include "Config.h"
+#include "LogManager.h"
+#include "WorldManager.h"
+#include "platform.h"
+
+namespace zp {
+
+namespace {
+
+// Glyphs larger than this would ask the font rasteriser for textures the
+// graphics driver cannot hold.
+constexpr float MAX_CHARACTER_SIZE = 1024.0f;
+
+}  // namespace
+
+DisplayManager& DisplayManager::getInstance() {
+  static DisplayManager instance;
+  return instance;
+}
+
+// The default geometry until start-up copies the configuration's, so that the
+// cell conversions never divide by zero.
+DisplayManager::DisplayManager()
+    : font(),
+      p_window(),
+      window_horizontal_pixels(1024),
+      window_vertical_pixels(768),
+      window_horizontal_chars(80),
+      window_vertical_chars(24),
+      p_cell_rectangle(),
+      background(sf::Color::Black),
+      p_cell_text() {
+  setType("DisplayManager");
+}
+
+DisplayManager::~DisplayManager() = default;
+
+int DisplayManager::startUp() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (isStarted()) {
+    log_manager.writeLog("DisplayManager::startUp(): Already started.");
+    return 0;
+  }
+
+  const Config& config = Config::getInstance();
+  // A side of zero or less cannot be divided into cells nor asked of the window
+  // system; keep the previous geometry and refuse.
+  if (config.getWindowHorizontalPixels() <= 0 || config.getWindowVerticalPixels() <= 0 ||
+      config.getWindowHorizontalChars() <= 0 || config.getWindowVerticalChars() <= 0) {
+    log_manager.writeLog(
+        "DisplayManager::startUp(): Error! Window of %d x %d pixels and %d x %d characters not "
+        "valid.",
+        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(),
+        config.getWindowHorizontalChars(), config.getWindowVerticalChars());
+    return -1;
+  }
+  window_horizontal_pixels = config.getWindowHorizontalPixels();
+  window_vertical_pixels = config.getWindowVerticalPixels();
+  window_horizontal_chars = config.getWindowHorizontalChars();
+  window_vertical_chars = config.getWindowVerticalChars();
+
+  if (config.getHeadless()) {
+    log_manager.writeLog(1, "DisplayManager::startUp(): not doing graphics since in headless mode.");
+  } else {
+    // Without an X display the windowing library aborts the process as soon as
+    // a window or the desktop mode is asked for.
+    if (!platform::displayAvailable()) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      return -1;
+    }
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
+                         static_cast<int>(desktop.width), static_cast<int>(desktop.height));
+
+    try {
+      p_window.reset(new sf::RenderWindow(
+          sf::VideoMode(static_cast<unsigned int>(window_horizontal_pixels),
+                        static_cast<unsigned int>(window_vertical_pixels), 32),
+          sf::String(config.getWindowTitle(), std::locale()),
+          static_cast<sf::Uint32>(config.getWindowStyle()), sf::ContextSettings()));
+    } catch (const std::bad_alloc&) {
+      p_window.reset();
+    }
+    if (!p_window || !p_window->isOpen()) {
+      p_window.reset();
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
+      return -1;
+    }
+    p_window->setMouseCursorVisible(config.getShowMouse());
+    p_window->setVerticalSyncEnabled(true);
+
+    if (!font.loadFromFile(config.getFontFile())) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to load font from file '%s'.",
+                           config.getFontFile().c_str());
+      return -1;
+    }
+
+    try {
+      p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(cellWidth(), cellHeight())));
+    } catch (const std::bad_alloc&) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate rectangle.");
+      return -1;
+    }
+    try {
+      p_cell_text.reset(new sf::Text());
+    } catch (const std::bad_alloc&) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate text.");
+      return -1;
+    }
+
+    p_cell_text->setFont(font);
+    p_cell_text->setStyle(sf::Text::Bold);
+    const float smaller = cellWidth() < cellHeight() ? cellWidth() : cellHeight();
+    const float wanted = config.getFontScale() * smaller;
+    float character_size = wanted;
+    if (!(wanted >= 1.0f) || wanted > MAX_CHARACTER_SIZE) {
+      character_size = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
+      log_manager.writeLog(
+          "DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
+          wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(character_size));
+    }
+    p_cell_text->setCharacterSize(static_cast<unsigned int>(character_size));
+
+    background = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
+    p_cell_rectangle->setFillColor(background);
+  }
+
+  Manager::startUp();
+  log_manager.writeLog(5, "DisplayManager::startUp(): successfully started.");
+  return 0;
+}
+
+void DisplayManager::shutDown() {
+  if (p_window) {
+    p_window->close();
+  }
+  p_window.reset();
+  p_cell_text.reset();
+  p_cell_rectangle.reset();
+  Manager::shutDown();
+  LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
+                                  unsigned char b) {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (Config::getInstance().getHeadless() || !p_window) {
+    return -1;
+  }
+  const Vector pixel = spacesToPixels(worldToView(world_pos));
+
+  // The background sits a tenth of a cell left of and a fifth of a cell below
+  // the glyph's origin, where the font's ink falls.
+  p_cell_rectangle->setPosition(pixel.getX() - cellWidth() / 10.0f,
+                                pixel.getY() + cellHeight() / 5.0f);
+  p_window->draw(*p_cell_rectangle);
+
+  p_cell_text->setString(sf::String(ch, std::locale()));
+  p_cell_text->setPosition(pixel.getX(), pixel.getY());
+  p_cell_text->setFillColor(sf::Color(r, g, b, 255));
+  p_window->draw(*p_cell_text);
+  return 0;
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color) {
+  if (Config::getInstance().getHeadless()) {
+    return -1;
+  }
+  // CUSTOM and unsupported colours leave these as they are: white ink.
+  unsigned char r = 255;
+  unsigned char g = 255;
+  unsigned char b = 255;
+  colorToRGB(color, r, g, b);
+  return drawCharacter(world_pos, ch, r, g, b);
+}
+
+int DisplayManager::drawText(Vector world_pos, std::string text, Alignment alignment,
+                             Color color) {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (Config::getInstance().getHeadless()) {
+    return -1;
+  }
+  const int length = static_cast<int>(text.size());
+  Vector start = world_pos;
+  switch (alignment) {
+    case ALIGN_CENTER:
+      // Integer halving: a five-character string starts two cells to the left.
+      start.setX(world_pos.getX() - static_cast<float>(length / 2));
+      break;
+    case ALIGN_RIGHT:
+      start.setX(world_pos.getX() - static_cast<float>(length));
+      break;
+    default:
+      break;
+  }
+  for (int i = 0; i < length; i++) {
+    unsigned char r = 255;
+    unsigned char g = 255;
+    unsigned char b = 255;
+    colorToRGB(color, r, g, b);
+    drawCharacter(Vector(start.getX() + static_cast<float>(i), start.getY()), text[i], r, g, b);
+  }
+  return 0;
+}
+
+int DisplayManager::presentFrame() {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (Config::getInstance().getHeadless() || !p_window) {
+    return -1;
+  }
+  p_window->display();
+  p_window->clear(background);
+  return 0;
+}
+
+int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }
+
+int DisplayManager::getVerticalPixels() const { return window_vertical_pixels; }
+
+int DisplayManager::getColumns() const { return window_horizontal_chars; }
+
+int DisplayManager::getRows() const { return window_vertical_chars; }
+
+sf::RenderWindow* DisplayManager::getWindow() const { return p_window.get(); }
+
+float cellWidth() {
+  const DisplayManager& display = DisplayManager::getInstance();
+  return static_cast<float>(display.getHorizontalPixels()) /
+         static_cast<float>(display.getColumns());
+}
+
+float cellHeight() {
+  const DisplayManager& display = DisplayManager::getInstance();
+  return static_cast<float>(display.getVerticalPixels()) / static_cast<float>(display.getRows());
+}
+
+Vector spacesToPixels(Vector spaces) {
+  const Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
+  LogManager::getInstance().writeLog(
+      30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)", spaces.getX(),
+      spaces.getY(), pixels.getX(), pixels.getY());
+  return pixels;
+}
+
+Vector pixelsToSpaces(Vector pixels) {
+  const Vector spaces(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
+  LogManager::getInstance().writeLog(
+      30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)", pixels.getX(),
+      pixels.getY(), spaces.getX(), spaces.getY());
+  return spaces;
+}
+
+void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b) {
+  switch (color) {
+    case BLACK: r = 0; g = 0; b = 0; break;
+    case RED: r = 255; g = 0; b = 0; break;
+    case GREEN: r = 0; g = 255; b = 0; break;
+    case YELLOW: r = 255; g = 255; b = 0; break;
+    case BLUE: r = 0; g = 0; b = 255; break;
+    case MAGENTA: r = 255; g = 0; b = 255; break;
+    case CYAN: r = 0; g = 255; b = 255; break;
+    case WHITE: r = 255; g = 255; b = 255; break;
+    case CUSTOM: break;
+    default:
+      LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
+                                         static_cast<int>(color));
+      break;
+  }
+}
+
+sf::Color colorToSFML(Color color) {
+  switch (color) {
+    case BLACK: return sf::Color::Black;
+    case RED: return sf::Color::Red;
+    case GREEN: return sf::Color::Green;
+    case YELLOW: return sf::Color::Yellow;
+    case BLUE: return sf::Color::Blue;
+    case MAGENTA: return sf::Color::Magenta;
+    case CYAN: return sf::Color::Cyan;
+    case WHITE: return sf::Color::White;
+    case CUSTOM:
+      LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
+      return sf::Color::White;
+    default:
+      LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
+                                         static_cast<int>(color));
+      return sf::Color::White;
+  }
+}
+
+}  // namespace zp
