@@ -1,0 +1,53 @@
+# Zephel: the two set-up commands are `make run` and `make test`.
+# Everything else here is for developers.
+
+JOBS        ?= $(shell nproc)
+BUILD       ?= build
+TEST_BUILD  ?= build-test
+BENCH_BUILD ?= build-bench
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZP_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds, stages the run directory and starts the game in it.
+run: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "zephel needs an X display: set DISPLAY, or run it on a virtual one with 'xvfb-run -a make run'."; \
+	  exit 1; \
+	fi
+	cd $(BUILD)/run && ../zephel
+
+# Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer, on a
+# virtual X display when there is none.
+test: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZP_SANITIZE=ON -DZP_TESTS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	@if [ -z "$$DISPLAY" ]; then \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS); \
+	else \
+	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS); \
+	fi
+
+bench: deps
+	@tools/install-deps.sh libtcod-dev
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZP_TESTS=OFF -DZP_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@tools/run-benchmarks.sh $(BENCH_BUILD)
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZP_FUZZ=ON -DZP_TESTS=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,141 @@
+#include "GameManager.h"
+
+#include <cstdlib>
+
+#include "Clock.h"
+#include "Config.h"
+#include "EventStep.h"
+#include "LogManager.h"
+#include "platform.h"
+
+namespace zp {
+
+namespace {
+
+constexpr float ZEPHEL_VERSION = 4.16f;
+
+}  // namespace
+
+GameManager::GameManager() : game_over(false), frame_time(0), step_count(0) { setType("GameManager"); }
+
+GameManager& GameManager::getInstance() {
+  static GameManager instance;
+  return instance;
+}
+
+bool GameManager::isValid(std::string event_name) const { return event_name == STEP_EVENT; }
+
+int GameManager::startUp() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (isStarted()) {
+    log_manager.writeLog("GameManager::startup(): Already started.");
+    return 0;
+  }
+
+  Config& config = Config::getInstance();
+  config.loadConfig("");
+
+  if (log_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting log manager!");
+    return -1;
+  }
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog("** Zephel version %.2f **", ZEPHEL_VERSION);
+  log_manager.writeLog("** Game engine started **");
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog(1, "Log Manager started.");
+  config.writeToLog();
+
+  frame_time = config.getFrameTime();
+  log_manager.writeLog(5, "GameManager::startUp(): frame time is %d", frame_time);
+
+  long long seed = config.getRandomSeed();
+  if (seed == 0) seed = static_cast<int>(static_cast<unsigned int>(platform::calendarSeconds()));
+  if (seed != -1) {
+    log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
+    std::srand(static_cast<unsigned int>(seed));
+  }
+
+  if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+
+  game_over = false;
+  Manager::startUp();
+  log_manager.writeLog(5, "GameManager::startUp(): successfully started.");
+  return 0;
+}
+
+void GameManager::shutDown() {
+  LogManager& log_manager = LogManager::getInstance();
+  game_over = true;
+  if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog("** Game engine stopped **");
+  log_manager.shutDown();
+  Manager::shutDown();
+}
+
+void GameManager::setGameOver(bool new_game_over) { game_over = new_game_over; }
+
+bool GameManager::getGameOver() const { return game_over; }
+
+int GameManager::getFrameTime() const { return frame_time; }
+
+int GameManager::getStepCount() const { return step_count; }
+
+int GameManager::sleepTime(int frame_time, int elapsed, int adjust) { return frame_time * 1000 - elapsed - adjust; }
+
+int GameManager::oversleep(int slept, int sleep_time) {
+  int over = slept - sleep_time;
+  return over < 0 ? 0 : over;
+}
+
+bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
+  return adjust == 0 && frame_time > 0 && step_count > 0;
+}
+
+int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
+  float left = static_cast<float>(frame_time * 1000 - elapsed - adjust);
+  return static_cast<int>(left * 0.95f / 1000.0f);
+}
+
+void GameManager::networkStep(const Clock&) {}
+
+void GameManager::run() {
+  LogManager& log_manager = LogManager::getInstance();
+  Clock clock;
+  log_manager.writeLog(1, "GameManager::run(): starting game loop");
+  game_over = false;
+  step_count = 0;
+  int adjust = 0;
+
+  do {
+    clock.delta();
+
+    EventStep step(step_count);
+    onEvent(&step);
+
+    if (Config::getInstance().getNetworking()) networkStep(clock);
+
+    int elapsed = clock.split();
+    int sleep_time = sleepTime(frame_time, elapsed, adjust);
+    if (sleep_time > 0) {
+      int before = clock.split();
+      platform::sleepMilliseconds(sleep_time / 1000);
+      int after = clock.split();
+      adjust = oversleep(after - before, sleep_time);
+    } else {
+      if (cannotKeepUp(adjust, frame_time, step_count))
+        log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms", frame_time,
+                             elapsed / 1000);
+      adjust = 0;
+    }
+    step_count++;
+  } while (!game_over);
+
+  log_manager.writeLog(1, "GameManager::run(): end of game loop");
+}
+
+}  // namespace zp

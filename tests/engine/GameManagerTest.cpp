@@ -1,0 +1,217 @@
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "Clock.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "LogCapture.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "platform.h"
+
+TEST(GameManagerPacing, SleepsWhatIsLeftAndCarriesTheOversleep) {
+  // A pass of 10 ms at 33 ms asks for 23 ms; a sleep that took 25 ms carries
+  // 2 ms into the next pass, whose sleep is 2 ms shorter.
+  EXPECT_EQ(zp::GameManager::sleepTime(33, 10000, 0), 23000);
+  EXPECT_EQ(zp::GameManager::oversleep(25000, 23000), 2000);
+  EXPECT_EQ(zp::GameManager::sleepTime(33, 10000, 2000), 21000);
+  EXPECT_EQ(zp::GameManager::oversleep(22000, 23000), 0);  // an undersleep carries nothing
+  EXPECT_EQ(zp::GameManager::sleepTime(33, 40000, 0), -7000);
+  EXPECT_EQ(zp::GameManager::sleepTime(0, 10, 0), -10);
+}
+
+TEST(GameManagerPacing, CannotKeepUpOnlyAfterTheFirstPassAndNotAfterAnOversleep) {
+  struct Case {
+    int adjust;
+    int frame_time;
+    int step_count;
+    bool report;
+  };
+  const Case cases[] = {
+      {0, 33, 5, true},
+      {0, 33, 0, false},     // the first pass
+      {2000, 33, 5, false},  // right after an oversleep
+      {0, 0, 5, false},      // a frame time of 0 never sleeps and never complains
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zp::GameManager::cannotKeepUp(c.adjust, c.frame_time, c.step_count), c.report);
+}
+
+TEST(GameManagerPacing, PathFindingGetsNinetyFivePercentOfWhatIsLeft) {
+  EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 0), 21);    // 21.85 ms
+  EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 2000), 19);  // 19.95 ms
+  EXPECT_EQ(zp::GameManager::pathBudget(33, 40000, 0), -6);    // truncated toward zero
+}
+
+namespace {
+
+// Runs a callback on every step event it receives.
+class StepWatcher : public zp::Object {
+ public:
+  explicit StepWatcher(std::function<void(int)> on_step) : on_step(std::move(on_step)) {
+    registerInterest(zp::STEP_EVENT);
+  }
+  int eventHandler(const zp::Event* p_e) override {
+    if (p_e->getType() != zp::STEP_EVENT) return 0;
+    on_step(dynamic_cast<const zp::EventStep*>(p_e)->getStepCount());
+    return 1;
+  }
+
+ private:
+  std::function<void(int)> on_step;
+};
+
+class GameManagerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_path = zp_test::tempDir() + "/zp-config.txt";
+    log_path = zp_test::tempDir() + "/zephel.log";
+    setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+    setenv("ZEPHEL_CONFIG", config_path.c_str(), 1);
+  }
+  void TearDown() override {
+    zp::GameManager& game_manager = zp::GameManager::getInstance();
+    if (game_manager.isStarted()) game_manager.shutDown();
+    unsetenv("ZEPHEL_LOG");
+    unsetenv("ZEPHEL_CONFIG");
+  }
+  int start(const std::string& config) {
+    std::ofstream(config_path) << "headless:true,\n" << config;
+    return zp::GameManager::getInstance().startUp();
+  }
+  std::vector<std::string> messages() const { return zp_test::logMessages(log_path); }
+  bool logged(const std::string& m) const {
+    for (const std::string& line : messages())
+      if (line == m) return true;
+    return false;
+  }
+  std::string config_path;
+  std::string log_path;
+};
+
+}  // namespace
+
+TEST_F(GameManagerRun, StartUpWritesTheBannerAndShutDownTheClosingLines) {
+  ASSERT_EQ(start(""), 0);
+  std::vector<std::string> m = messages();
+  ASSERT_GE(m.size(), 4u);
+  EXPECT_EQ(m[0], "****************************************************");
+  EXPECT_EQ(m[1], "** Zephel version 4.16 **");
+  EXPECT_EQ(m[2], "** Game engine started **");
+  EXPECT_EQ(m[3], "****************************************************");
+  EXPECT_EQ(zp::GameManager::getInstance().getFrameTime(), 33);
+
+  EXPECT_EQ(zp::GameManager::getInstance().startUp(), 0);
+  EXPECT_TRUE(logged("GameManager::startup(): Already started."));
+
+  zp::GameManager::getInstance().shutDown();
+  m = messages();
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[m.size() - 2], "****************************************************");
+  EXPECT_EQ(m[m.size() - 1], "** Game engine stopped **");
+  EXPECT_FALSE(zp::LogManager::getInstance().isStarted());
+  EXPECT_TRUE(zp::GameManager::getInstance().getGameOver());
+}
+
+TEST_F(GameManagerRun, AnUnopenableLogFailsStartUp) {
+  setenv("ZEPHEL_LOG", "/nonexistent-dir/zephel.log", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(start(""), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error starting log manager!"), std::string::npos) << err;
+}
+
+TEST_F(GameManagerRun, TheLoopDeliversNumberedStepsAndFinishesThePassThatSetsGameOver) {
+  ASSERT_EQ(start("frame_time:10,\n"), 0);
+  std::vector<int> steps;
+  new StepWatcher([&](int step) {
+    steps.push_back(step);
+    if (step == 4) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::Clock clock;
+  zp::GameManager::getInstance().run();
+  int elapsed = clock.split();
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 5);
+  // Five paced passes of 10 ms each, the last one included.
+  EXPECT_GE(elapsed, 45000);
+
+  // Entering the loop again starts counting from 0.
+  steps.clear();
+  zp::GameManager::getInstance().run();
+  EXPECT_EQ(steps.front(), 0);
+}
+
+TEST_F(GameManagerRun, AnOverlongPassIsReportedButNotTheFirstOne) {
+  ASSERT_EQ(start("frame_time:10,\n"), 0);
+  new StepWatcher([&](int step) {
+    if (step == 0 || step == 2) zp::platform::sleepMilliseconds(25);
+    if (step == 4) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::GameManager::getInstance().run();
+  int reports = 0;
+  for (const std::string& m : messages()) {
+    if (m.rfind("GameManager::run(): Can't keep up! frame_time 10 ms, split ", 0) == 0) {
+      reports++;
+      EXPECT_EQ(m.substr(m.size() - 3), " ms");
+    }
+  }
+  EXPECT_EQ(reports, 1);
+}
+
+TEST_F(GameManagerRun, AFrameTimeOfZeroNeverSleepsNorComplains) {
+  ASSERT_EQ(start("frame_time:0,\n"), 0);
+  new StepWatcher([&](int step) {
+    if (step == 20) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::Clock clock;
+  zp::GameManager::getInstance().run();
+  EXPECT_LT(clock.split(), 1000000);
+  for (const std::string& m : messages()) EXPECT_EQ(m.find("Can't keep up!"), std::string::npos) << m;
+}
+
+TEST_F(GameManagerRun, StepCountsOfFiveDigitsWidenTheLogStamp) {
+  ASSERT_EQ(start("frame_time:0,\n"), 0);
+  new StepWatcher([&](int step) {
+    if (step == 9999 || step == 10000) zp::LogManager::getInstance().writeLog("at %d", step);
+    if (step == 10000) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::GameManager::getInstance().run();
+  std::string text = zp_test::readFile(log_path);
+  EXPECT_NE(text.find(" 9999 at 9999\n"), std::string::npos);
+  EXPECT_NE(text.find(" 10000 at 10000\n"), std::string::npos);
+}
+
+TEST_F(GameManagerRun, AConfiguredSeedIsPassedToTheGenerator) {
+  ASSERT_EQ(start("random_seed:42,\n"), 0);
+  int first = std::rand();
+  std::srand(42);
+  EXPECT_EQ(first, std::rand());
+}
+
+TEST_F(GameManagerRun, ASeedOfMinusOneLeavesTheGeneratorUnseeded) {
+  ASSERT_EQ(start("random_seed:-1,\n"), 0);
+  int first = std::rand();
+  std::srand(1);  // the generator's state when nobody seeded it
+  EXPECT_EQ(first, std::rand());
+}
+
+TEST_F(GameManagerRun, ASeedOfZeroComesFromTheClockAndIsLoggedAtLevelTen) {
+  zp::LogManager::getInstance().setLogLevel(10);
+  long long before = zp::platform::calendarSeconds();
+  ASSERT_EQ(start("random_seed:0,\n"), 0);
+  long long after = zp::platform::calendarSeconds();
+  bool found = false;
+  for (const std::string& m : messages()) {
+    const std::string prefix = "GameManager()::startUp(): srand() seed with ";
+    if (m.rfind(prefix, 0) != 0) continue;
+    long long seed = std::atoll(m.substr(prefix.size()).c_str());
+    EXPECT_GE(seed, static_cast<int>(before));
+    EXPECT_LE(seed, static_cast<int>(after));
+    found = true;
+  }
+  EXPECT_TRUE(found);
+}
