@@ -6,6 +6,7 @@
 #include "EventNetwork.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "InputManager.h"
 #include "LogManager.h"
 #include "NetworkManager.h"
 #include "ResourceManager.h"
@@ -20,12 +21,9 @@ namespace {
 // Ids are never reused, so the counter only ever grows.
 int next_object_id = 1;
 
-// The input manager, once there is one to produce keyboard and mouse events.
-Manager* inputManager() { return nullptr; }
-
 // The manager that produces events of the label; null when none is built.
 Manager* managerFor(const std::string& event_name) {
-  if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT) return inputManager();
+  if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT) return &InputManager::getInstance();
   if (event_name == STEP_EVENT) return &GameManager::getInstance();
   if (event_name == NETWORK_EVENT || event_name == KEYBOARD_NETWORK_EVENT || event_name == MOUSE_NETWORK_EVENT ||
       event_name == CUSTOM_NETWORK_EVENT)
