@@ -1,14 +1,19 @@
 #include "Object.h"
 
+#include <new>
+
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "EventNetwork.h"
+#include "EventPath.h"
 #include "EventStep.h"
 #include "GameManager.h"
 #include "InputManager.h"
 #include "LogManager.h"
 #include "NetworkManager.h"
+#include "PathFind.h"
+#include "PathManager.h"
 #include "ResourceManager.h"
 #include "SceneGraph.h"
 #include "WorldManager.h"
@@ -61,6 +66,9 @@ Object::~Object() {
   while (event_count > 0) {
     if (unregisterInterest(event_name[event_count - 1]) != 0) event_count--;
   }
+  endPathFind();
+  // Searches heading for this object must not touch it once it is gone.
+  PathManager::getInstance().removeTarget(this);
   WorldManager::getInstance().removeObject(this);
 }
 
@@ -285,7 +293,60 @@ int Object::unregisterInterest(std::string event_name_in) {
   return 0;
 }
 
-int Object::eventHandler(const Event*) { return 0; }
+int Object::eventHandler(const Event* p_event) {
+  if (p_event->getType() != PATH_EVENT) return 0;
+  const EventPath* p_path_event = dynamic_cast<const EventPath*>(p_event);
+  if (!p_path_event) {
+    LogManager::getInstance().writeLog("Object::eventHandler(): Error! Dynamic cast to EventPath failed.");
+    return 0;
+  }
+  if (p_path_event->getResult() == PATH_FOUND) {
+    setPath(p_path_event->getPath());
+    setFollowPath(true);
+  }
+  endPathFind();
+  return 1;
+}
+
+int Object::findPath(Vector goal) {
+  return startPathFind(PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), nullptr);
+}
+
+int Object::findPath(Object* p_target) {
+  if (!p_target) {
+    LogManager::getInstance().writeLog("Object::findPath(): Error! no target object.");
+    return -1;
+  }
+  Vector goal = p_target->getPosition();
+  return startPathFind(PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), p_target);
+}
+
+PathFind* Object::getPathFind() const { return p_path_find; }
+
+int Object::startPathFind(int goal_x, int goal_y, Object* p_target) {
+  PathFind* p_new = nullptr;
+  try {
+    p_new = new PathFind(this, PathFind::cellOf(position.getX()), PathFind::cellOf(position.getY()), goal_x, goal_y,
+                         p_target);
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("Object::findPath(): Error! unable to allocate path search.");
+    return -1;
+  }
+  if (PathManager::getInstance().addPathFind(p_new) != 0) {
+    delete p_new;
+    return -1;
+  }
+  endPathFind();
+  p_path_find = p_new;
+  return 0;
+}
+
+void Object::endPathFind() {
+  if (!p_path_find) return;
+  PathManager::getInstance().removePathFind(p_path_find);
+  delete p_path_find;
+  p_path_find = nullptr;
+}
 
 int Object::draw() {
   int result = animation.draw(position);

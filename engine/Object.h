@@ -112,12 +112,24 @@ class Object {
   int registerInterest(std::string event_name);
   int unregisterInterest(std::string event_name);
 
+  // Starts a path search from this object's cell to the cell of the goal, or
+  // to where it would touch the target (placed on its own cell); replaces a
+  // search still pending. The outcome arrives as a "zp-path" event.
+  int findPath(Vector goal);
+  int findPath(Object* p_target);
+  // The pending search, null when there is none.
+  PathFind* getPathFind() const;
+
   // Per-step operations, called by the world's update.
   Vector predictPosition() const;
   void followPath();
   void applyAcceleration();
 
  private:
+  int startPathFind(int goal_x, int goal_y, Object* p_target);
+  // Removes the pending search from the path manager and deletes it.
+  void endPathFind();
+
   int id;
   std::string type;
   bool is_active;

@@ -1,0 +1,199 @@
+#include "PathManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Box.h"
+#include "Event.h"
+#include "EventPath.h"
+#include "LogCapture.h"
+#include "Object.h"
+#include "Path.h"
+#include "PathFind.h"
+#include "Vector.h"
+#include "WorldManager.h"
+#include "utility.h"
+
+namespace {
+
+// Records every search outcome it is told, in one list shared by all; hands
+// the event on to the base object unless told to keep its search.
+class Seeker : public zp::Object {
+ public:
+  explicit Seeker(bool init_end_search = true) : end_search(init_end_search) {}
+  int eventHandler(const zp::Event* p_event) override {
+    if (p_event->getType() == zp::PATH_EVENT) {
+      const auto* p_path_event = dynamic_cast<const zp::EventPath*>(p_event);
+      results.push_back(p_path_event->getResult());
+      routes.push_back(zp::toString(p_path_event->getPath()));
+      heard.push_back(getId());
+    }
+    return end_search ? zp::Object::eventHandler(p_event) : 0;
+  }
+  bool end_search;
+  std::vector<int> results;
+  std::vector<std::string> routes;
+  static std::vector<int> heard;
+};
+std::vector<int> Seeker::heard;
+
+class PathManagerTest : public zp_test::LogCapture {
+ protected:
+  void SetUp() override {
+    LogCapture::SetUp();
+    ASSERT_EQ(zp::WorldManager::getInstance().startUp(), 0);
+    world().setBoundary(zp::Box(zp::Vector(0, 0), 10, 10));
+    ASSERT_EQ(manager().startUp(), 0);
+  }
+  void TearDown() override {
+    manager().shutDown();
+    world().shutDown();
+    LogCapture::TearDown();
+  }
+  static zp::PathManager& manager() { return zp::PathManager::getInstance(); }
+  static zp::WorldManager& world() { return zp::WorldManager::getInstance(); }
+
+  static zp::Object* block(float x, float y, float w = 0.99f, float h = 0.99f) {
+    zp::Object* p_o = new zp::Object;
+    p_o->setPosition(zp::Vector(x, y));
+    p_o->setBox(zp::Box(zp::Vector(-0.5f, -0.5f), w, h));
+    return p_o;
+  }
+  static Seeker* seekerAt(float x, float y, bool end_search = true) {
+    Seeker* p_s = new Seeker(end_search);
+    p_s->setSolidness(zp::SPECTRAL);
+    p_s->setPosition(zp::Vector(x, y));
+    return p_s;
+  }
+  // Runs cycles until nothing is pending (bounded).
+  static void cycleUntilDone() {
+    for (int i = 0; i < 1000 && manager().getPathFindCount() > 0; i++) manager().cycle(10);
+  }
+};
+
+TEST_F(PathManagerTest, StartingTwiceLogsAndSucceeds) {
+  EXPECT_EQ(manager().startUp(), 0);
+  EXPECT_EQ(countLogged("PathManager::startup(): already started."), 1);
+  EXPECT_TRUE(manager().isStarted());
+}
+
+TEST_F(PathManagerTest, AFinishedSearchIsHandedToItsObjectWhichFollowsTheRoute) {
+  Seeker* seeker = seekerAt(0, 0);
+  seeker->setActive(false);  // activity plays no part in the delivery
+  ASSERT_EQ(seeker->findPath(zp::Vector(3.2f, -0.4f)), 0);
+  EXPECT_NE(seeker->getPathFind(), nullptr);
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FOUND});
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{"0 0|1 0|2 0|3 0|"});
+  EXPECT_EQ(zp::toString(seeker->getPath()), "0 0|1 0|2 0|3 0|");
+  EXPECT_EQ(seeker->getPath().getIndex(), 0);
+  EXPECT_TRUE(seeker->getFollowPath());
+  EXPECT_EQ(seeker->getPathFind(), nullptr);
+  EXPECT_EQ(manager().getPathFindCount(), 0);
+}
+
+TEST_F(PathManagerTest, AFailedSearchEndsWithAnEmptyPathAndLeavesTheObjectsPathAlone) {
+  block(1, 0);
+  block(0, 1);
+  Seeker* seeker = seekerAt(0, 0);
+  zp::Path old_path;
+  old_path.addNode(zp::Vector(5, 5));
+  seeker->setPath(old_path);
+  ASSERT_EQ(seeker->findPath(zp::Vector(1, 1)), 0);
+  cycleUntilDone();
+
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FAILED});
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{""});
+  EXPECT_EQ(seeker->getPath(), old_path);
+  EXPECT_FALSE(seeker->getFollowPath());
+  EXPECT_EQ(seeker->getPathFind(), nullptr);
+}
+
+TEST_F(PathManagerTest, ASecondRequestReplacesThePendingSearch) {
+  Seeker* seeker = seekerAt(0, 0);
+  ASSERT_EQ(seeker->findPath(zp::Vector(9, 9)), 0);
+  zp::PathFind* first = seeker->getPathFind();
+  ASSERT_EQ(seeker->findPath(zp::Vector(0, 2)), 0);
+  EXPECT_NE(seeker->getPathFind(), first);
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{"0 0|0 1|0 2|"});
+}
+
+TEST_F(PathManagerTest, ObjectsGoingAwayTakeTheirSearchAlongAndFailTheSearchesAimedAtThem) {
+  Seeker* leaving = seekerAt(0, 0);
+  ASSERT_EQ(leaving->findPath(zp::Vector(9, 9)), 0);
+  Seeker* chaser = seekerAt(0, 9);
+  zp::Object* quarry = block(9, 0);
+  ASSERT_EQ(chaser->findPath(quarry), 0);
+  EXPECT_EQ(manager().getPathFindCount(), 2);
+
+  world().markForDelete(leaving);
+  world().markForDelete(quarry);
+  world().update();
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+  EXPECT_EQ(chaser->results, std::vector<int>{zp::PATH_FAILED});
+  EXPECT_TRUE(logged("PathFind::cycleOnce(): target object destroyed.  Cannot find path."));
+}
+
+TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthers) {
+  Seeker::heard.clear();
+  // Searches that end at once and stay pending, so each visit reports again.
+  std::vector<Seeker*> seekers;
+  std::vector<zp::PathFind*> jobs;
+  for (int i = 0; i < 3; i++) {
+    seekers.push_back(seekerAt(static_cast<float>(i), 0, false));
+    jobs.push_back(new zp::PathFind(seekers[i], i, 0, i, 0));
+  }
+  for (zp::PathFind* p_job : {jobs[0], jobs[1], jobs[0], jobs[2]}) ASSERT_EQ(manager().addPathFind(p_job), 0);
+  EXPECT_EQ(manager().addPathFind(nullptr), -1);
+  EXPECT_TRUE(logged("PathManager::addPathFind(): Error! no path search given."));
+
+  EXPECT_EQ(manager().removePathFind(jobs[0]), 0);
+  EXPECT_EQ(manager().getPathFindCount(), 2);
+  EXPECT_EQ(manager().removePathFind(jobs[0]), -1);
+  EXPECT_EQ(manager().removePathFind(nullptr), -1);
+
+  manager().cycle(1);
+  ASSERT_GE(Seeker::heard.size(), 4u) << "a finished search left pending reports on every visit";
+  for (size_t i = 0; i < Seeker::heard.size(); i++) EXPECT_EQ(Seeker::heard[i], seekers[1 + i % 2]->getId()) << i;
+  EXPECT_TRUE(seekers[0]->results.empty());
+
+  for (zp::PathFind* p_job : jobs) {
+    manager().removePathFind(p_job);
+    delete p_job;
+  }
+}
+
+// A corridor of 20000 cells takes far longer than one millisecond to search,
+// so the first cycle ends with the search under way. Between the two cycles
+// the corridor walls go and a wall closes the corridor itself: the search can
+// go on only if the second cycle sees the wall cells beside it as free now.
+TEST_F(PathManagerTest, EachCycleSeesTheWorldAsItIsNow) {
+  const float length = 20000;
+  world().setBoundary(zp::Box(zp::Vector(0, 0), length, 3));
+  zp::Object* top = block(0, 0, length - 1.01f);  // leaves the goal's cell free
+  zp::Object* bottom = block(0, 2, length - 0.01f);
+  Seeker* seeker = seekerAt(0, 1);
+  ASSERT_EQ(seeker->findPath(zp::Vector(length - 1, 0)), 0);
+
+  manager().cycle(1);
+  ASSERT_TRUE(seeker->results.empty()) << "the search must still be under way";
+  top->setPosition(zp::Vector(0, -100));
+  bottom->setPosition(zp::Vector(0, -100));
+  block(1, 1, length - 1.01f);
+
+  cycleUntilDone();
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FOUND});
+  zp::Path route = seeker->getPath();
+  ASSERT_GT(route.getNodeCount(), 0);
+  EXPECT_EQ(route.getNode(route.getNodeCount() - 1), zp::Vector(length - 1, 0));
+}
+
+}  // namespace
