@@ -33,3 +33,67 @@ bool displayAvailable();
 
 }  // namespace platform
 }  // namespace zp
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zp {
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Sockets: thin wrappers over the system's TCP calls. Each returns -1 on
+// failure and leaves the cause for socketError(), so that the caller can log
+// the call that failed in its own words. No call here ever waits, and none
+// raises SIGPIPE.
+// ---------------------------------------------------------------------------
+
+// An address as the resolver returns it, kept opaque outside platform.cpp.
+struct SocketAddress {
+  int family = 0;
+  unsigned int length = 0;
+  unsigned char bytes[128] = {};
+};
+
+// The error code of the last failed socket call (errno), read right after it.
+int socketError();
+// The system's text for an error code.
+std::string socketErrorText(int code);
+// Whether the code means "nothing to do now, try again later".
+bool socketWouldBlock(int code);
+// Whether the code means a non-blocking connect is still under way.
+bool socketInProgress(int code);
+
+// Looks the host and port up for TCP. An empty host with passive set means
+// every local interface. On failure returns -1 and sets error_code and
+// error_text to the resolver's code and text.
+int socketResolve(const std::string& host, const std::string& port, bool passive,
+                  std::vector<SocketAddress>* addresses, int* error_code, std::string* error_text);
+
+// A new TCP socket of the address's family, closed on exec; its handle or -1.
+int socketOpen(const SocketAddress& address);
+// Lets a server rebind its port while old connections linger.
+int socketSetReuseAddress(int sock);
+int socketBind(int sock, const SocketAddress& address);
+int socketListen(int sock, int backlog);
+int socketSetNonBlocking(int sock);
+// The local port the socket is bound to, or -1.
+int socketLocalPort(int sock);
+// Takes a waiting connection; the new socket is non-blocking. -1 when none
+// (socketWouldBlock) or on error.
+int socketAccept(int sock);
+// Starts connecting; 0 when connected or under way (socketInProgress), else -1.
+int socketConnect(int sock, const SocketAddress& address);
+// The number of bytes that can be read at once (FIONREAD), or -1.
+int socketBytesWaiting(int sock);
+// Reads up to length bytes without waiting; peek leaves them waiting. The
+// count read, 0 at end of stream, -1 on error (socketWouldBlock when empty).
+long socketReceive(int sock, void* buffer, size_t length, bool peek);
+// Writes up to length bytes without waiting; the count written or -1.
+long socketSend(int sock, const void* buffer, size_t length);
+// Ends the sending direction; the peer then reads end of stream.
+int socketShutdownWrite(int sock);
+int socketClose(int sock);
+
+}  // namespace platform
+}  // namespace zp
