@@ -116,23 +116,27 @@ TEST_F(SpriteLoading, HeaderValuesFollowTheKeyMatchingRules) {
   struct Case {
     const char* name;
     Lines header;
-    int width;
     zp::Color color;
     char transparency;
     int slowdown;
   };
   const Case cases[] = {
-      {"a second width line wins", {"frames 2", "width 5", "width 3", "height 1"}, 3, zp::WHITE, 0, 0},
-      {"default is white", {"frames 2", "width 3", "height 1", "color default"}, 3, zp::WHITE, 0, 0},
-      {"every colour name", {"frames 2", "width 3", "height 1", "color magenta"}, 3, zp::MAGENTA, 0, 0},
-      {"hash is transparent", {"frames 2", "width 3", "height 1", "transparency #"}, 3, zp::WHITE, '#', 0},
-      {"two spaces make space transparent", {"frames 2", "width 3", "height 1", "transparency  "}, 3, zp::WHITE, ' ', 0},
-      {"only the first character counts", {"frames 2", "width 3", "height 1", "transparency *+"}, 3, zp::WHITE, '*', 0},
-      {"slowdown -1 is missing", {"frames 2", "width 3", "height 1", "slowdown -1"}, 3, zp::WHITE, 0, 0},
-      {"any separator, then decimal digits up to the first other character", {"frames 2", "width:  +3x", "height 1", "slowdown\t7 steps"}, 3, zp::WHITE, 0, 7},
-      {"framesize is taken by frames before frames 2 wins", {"framesize 9", "frames 2", "width 3", "height 1"}, 3, zp::WHITE, 0, 0},
-      {"an unknown key is only unused", {"frames 2", "speed 9", "width 3", "height 1"}, 3, zp::WHITE, 0, 0},
-      {"a key alone is missing, the colour stays default", {"frames 2", "width 3", "height 1", "color"}, 3, zp::WHITE, 0, 0},
+      {"a second width line wins", {"frames 2", "width 5", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"default is white", {"frames 2", "width 3", "height 1", "color default"}, zp::WHITE, 0, 0},
+      {"a colour by name", {"frames 2", "width 3", "height 1", "color magenta"}, zp::MAGENTA, 0, 0},
+      {"hash is transparent", {"frames 2", "width 3", "height 1", "transparency #"}, zp::WHITE, '#', 0},
+      {"two spaces make space transparent", {"frames 2", "width 3", "height 1", "transparency  "},
+       zp::WHITE, ' ', 0},
+      {"only the first character counts", {"frames 2", "width 3", "height 1", "transparency *+"},
+       zp::WHITE, '*', 0},
+      {"slowdown -1 is missing", {"frames 2", "width 3", "height 1", "slowdown -1"}, zp::WHITE, 0, 0},
+      {"any separator, then decimal digits up to the first other character",
+       {"frames 2", "width:  +3x", "height 1", "slowdown\t7 steps"}, zp::WHITE, 0, 7},
+      {"framesize is taken by frames before frames 2 wins",
+       {"framesize 9", "frames 2", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"an unknown key is only unused", {"frames 2", "speed 9", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"a key alone is missing, the colour stays default",
+       {"frames 2", "width 3", "height 1", "color"}, zp::WHITE, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +145,7 @@ TEST_F(SpriteLoading, HeaderValuesFollowTheKeyMatchingRules) {
     EXPECT_EQ(load(joined(withHeader(c.header)), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
     zp::Sprite* p_sprite = rm().getSprite("s");
     ASSERT_NE(p_sprite, nullptr);
-    EXPECT_EQ(p_sprite->getWidth(), c.width);
+    EXPECT_EQ(p_sprite->getWidth(), 3);
     EXPECT_EQ(p_sprite->getColor(), c.color);
     EXPECT_EQ(p_sprite->getTransparency(), c.transparency);
     EXPECT_EQ(p_sprite->getSlowdown(), c.slowdown);
