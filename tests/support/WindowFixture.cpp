@@ -1,0 +1,124 @@
+#include "WindowFixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Config.h"
+#include "DisplayManager.h"
+
+namespace zp_test {
+
+std::string runDir() {
+  const char* dir = std::getenv("ZP_RUN_DIR");
+  return dir != nullptr ? dir : ".";
+}
+
+int countPixels(const sf::Image& image, sf::IntRect area, sf::Color color) {
+  int count = 0;
+  const sf::Vector2u size = image.getSize();
+  for (int y = area.top; y < area.top + area.height; y++) {
+    for (int x = area.left; x < area.left + area.width; x++) {
+      if (x < 0 || y < 0 || x >= static_cast<int>(size.x) || y >= static_cast<int>(size.y)) {
+        continue;
+      }
+      const sf::Color c = image.getPixel(x, y);
+      if (c.r == color.r && c.g == color.g && c.b == color.b) {
+        count++;
+      }
+    }
+  }
+  return count;
+}
+
+sf::IntRect pixelBounds(const sf::Image& image, sf::IntRect area,
+                        const std::function<bool(sf::Color)>& test) {
+  const sf::Vector2u size = image.getSize();
+  int left = -1;
+  int top = -1;
+  int right = -1;
+  int bottom = -1;
+  for (int y = area.top; y < area.top + area.height; y++) {
+    for (int x = area.left; x < area.left + area.width; x++) {
+      if (x < 0 || y < 0 || x >= static_cast<int>(size.x) || y >= static_cast<int>(size.y)) {
+        continue;
+      }
+      if (!test(image.getPixel(x, y))) {
+        continue;
+      }
+      if (left < 0 || x < left) left = x;
+      if (right < 0 || x > right) right = x;
+      if (top < 0 || y < top) top = y;
+      if (bottom < 0 || y > bottom) bottom = y;
+    }
+  }
+  if (left < 0) {
+    return sf::IntRect(0, 0, 0, 0);
+  }
+  return sf::IntRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+sf::IntRect pixelsCovered(float left, float top, float width, float height) {
+  // The first pixel whose centre is at or after the start, up to the last whose
+  // centre is before the end.
+  const int first_x = static_cast<int>(std::ceil(left - 0.5f));
+  const int end_x = static_cast<int>(std::ceil(left + width - 0.5f));
+  const int first_y = static_cast<int>(std::ceil(top - 0.5f));
+  const int end_y = static_cast<int>(std::ceil(top + height - 0.5f));
+  return sf::IntRect(first_x, first_y, end_x - first_x, end_y - first_y);
+}
+
+sf::IntRect cellArea(float x, float y) { return pixelsCovered(x * 12.8f, y * 32.0f, 12.8f, 32.0f); }
+
+std::string WindowFixture::baseConfig() {
+  return "headless:false,font_file:" + runDir() + "/zp-font.ttf,";
+}
+
+void WindowFixture::SetUp() {
+  LogCapture::SetUp();
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (xvfb-run)";
+  zp::Config::getInstance().reset();
+  zp::Config::getInstance().loadConfig(baseConfig());
+  ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
+  ASSERT_NE(zp::DisplayManager::getInstance().getWindow(), nullptr);
+}
+
+void WindowFixture::TearDown() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  // A failed start-up can leave the window open without the manager started.
+  if (display.isStarted() || display.getWindow() != nullptr) {
+    display.shutDown();
+  }
+  LogCapture::TearDown();
+}
+
+int WindowFixture::restartDisplay(const std::string& extra_config) {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  if (display.isStarted()) {
+    display.shutDown();
+  }
+  zp::Config::getInstance().reset();
+  zp::Config::getInstance().// The first occurrence of a key wins, so the extra items go first.
+  zp::Config::getInstance().loadConfig(extra_config + baseConfig());
+  return display.startUp();
+}
+
+sf::Image WindowFixture::capture() const {
+  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
+  if (p_window == nullptr) {
+    ADD_FAILURE() << "capture() without a window";
+    return sf::Image();
+  }
+  sf::Texture texture;
+  texture.create(p_window->getSize().x, p_window->getSize().y);
+  texture.update(*p_window);
+  return texture.copyToImage();
+}
+
+void WindowFixture::clearWindow(sf::Color color) const {
+  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
+  if (p_window != nullptr) {
+    p_window->clear(color);
+  }
+}
+
+}  // namespace zp_test
