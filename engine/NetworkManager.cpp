@@ -470,7 +470,10 @@ int NetworkManager::receive(int sock_index, void* buffer, int bytes, bool peek) 
   }
   Connection& connection = connections[sock_index];
   int code = 0;
-  if (fill(connection, static_cast<size_t>(bytes), &code) == -1) {
+  // Read ahead no further than one message's worth, so that a peer that
+  // keeps writing cannot hold the loop here.
+  size_t wanted = static_cast<size_t>(std::min(bytes, MAX_MESSAGE_SIZE));
+  if (fill(connection, wanted, &code) == -1) {
     log_manager.writeLog("NetworkManager::receive(): Error! recv() returned:");
     logSocketError(code);
     if (connection.in.size() == connection.in_start) return -1;

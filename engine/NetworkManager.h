@@ -55,7 +55,8 @@ class NetworkManager : public Manager {
   // Queues one whole message (its length prefix first and counting itself)
   // and writes as much as the socket takes now. bytes, or -1.
   int send(int sock_index, const void* buffer, int bytes);
-  // Takes up to bytes waiting bytes off the connection (peek leaves them).
+  // Takes up to bytes waiting bytes off the connection (peek leaves them);
+  // at most about one largest message is read ahead for one call.
   // The count taken, 0 when nothing is waiting, -1 on error.
   int receive(int sock_index, void* buffer, int bytes, bool peek = false);
   // Closes the connection, delivers its close event and moves later ones down.

@@ -440,6 +440,36 @@ TEST_F(NetworkManagerTest, AConnectionMadeByTheManagerCarriesMessagesBothWays) {
   EXPECT_EQ(listener->seen.back(), (Seen{zp::NETWORK_CLOSE, 0, 0}));
 }
 
+// Whole messages go out even when the socket takes only part of one; what it
+// cannot take waits, up to a bound, and the peer gets every accepted message.
+TEST_F(NetworkManagerTest, SendQueuesWhatTheSocketCannotTakeAndRefusesBeyondTheBacklog) {
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  network_manager.setMaxSockets(2);
+  auto* listener = new NetworkListener(true);
+  ASSERT_EQ(network_manager.connect("127.0.0.1", std::to_string(port)), 0);
+  ASSERT_EQ(acceptOne(), 1);
+
+  std::string big = makeMessage(zp::MAX_MESSAGE_SIZE, 11);
+  int accepted = 0;
+  while (accepted < 64 && network_manager.send(0, big.data(), zp::MAX_MESSAGE_SIZE) == zp::MAX_MESSAGE_SIZE)
+    accepted++;
+  EXPECT_GE(accepted, zp::MAX_SEND_BACKLOG / zp::MAX_MESSAGE_SIZE);
+  EXPECT_LT(accepted, 64);
+  std::vector<std::string> lines = messages();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("NetworkManager::send(): Error! Sock index 0 has ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" bytes unsent. Message dropped."), std::string::npos) << lines[0];
+
+  // Reading on one end and flushing on the other brings every accepted message.
+  for (int tries = 0; tries < POLL_TRIES && static_cast<int>(listener->messages.size()) < accepted; tries++) {
+    network_manager.genDataEvents(0);
+    if (network_manager.genDataEvents(1) == 0) zp::platform::sleepMilliseconds(1);
+  }
+  ASSERT_EQ(static_cast<int>(listener->messages.size()), accepted);
+  for (const std::string& message : listener->messages) EXPECT_TRUE(message == big);
+  EXPECT_EQ(network_manager.isData(1), 0);
+}
+
 TEST_F(NetworkManagerTest, RefusedCallsLogAndReturnTheirErrors) {
   NetworkManager& network_manager = NetworkManager::getInstance();
   int client_index = network_manager.connect("127.0.0.1", std::to_string(port));
