@@ -1,6 +1,11 @@
-// Program entry: starts the engine, runs the game, stops the engine.
+// Program entry: starts the engine, shows the splash screen, registers the
+// game's assets, puts up the start screen and runs the game until the player
+// quits; then stops the engine. Always exits with 0.
 #include "GameManager.h"
+#include "GameStart.h"
 #include "LogManager.h"
+#include "Splash.h"
+#include "assets.h"
 
 int main() {
   zp::GameManager& game_manager = zp::GameManager::getInstance();
@@ -8,6 +13,10 @@ int main() {
     zp::LogManager::getInstance().writeLog("Error starting game manager!");
   } else {
     zp::LogManager::getInstance().setFlush(true);
+    zp::splash();
+    loadGameSprites();
+    loadGameSounds();
+    new GameStart;
     game_manager.run();
   }
   game_manager.shutDown();

@@ -1,0 +1,110 @@
+#include "DragController.h"
+
+#include <SFML/Window/Mouse.hpp>
+
+#include "Config.h"
+#include "DragTarget.h"
+#include "EventMouse.h"
+#include "EventStep.h"
+#include "Item.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "OrderManager.h"
+#include "ResourceManager.h"
+#include "Sound.h"
+#include "WorldManager.h"
+
+namespace {
+
+// A missing sound (no audio device, a file that did not load) stays silent.
+void playSound(const char* label) {
+  zp::Sound* p_sound = zp::ResourceManager::getInstance().getSound(label);
+  if (p_sound != nullptr) p_sound->play(false);
+}
+
+}  // namespace
+
+DragController::DragController() : p_hovered(nullptr), carried(NO_ITEM), button_down(false) {
+  setType("DragController");
+  setSolidness(zp::SOFT);
+  setAltitude(4);
+  updateSprite();
+  registerInterest(zp::MSE_EVENT);
+  registerInterest(zp::STEP_EVENT);
+  registerInterest(GAME_OVER_EVENT);
+  zp::Box boundary = zp::WorldManager::getInstance().getBoundary();
+  setPosition(zp::Vector(boundary.getHorizontal() * 0.5f, boundary.getVertical() * 0.5f));
+}
+
+DragController::~DragController() = default;
+
+int DragController::eventHandler(const zp::Event* p_event) {
+  const std::string type = p_event->getType();
+  if (type == zp::MSE_EVENT) {
+    const auto* p_mouse = dynamic_cast<const zp::EventMouse*>(p_event);
+    if (p_mouse == nullptr || p_mouse->getMouseAction() != zp::Mouse::MOVED) return 0;
+    setPosition(p_mouse->getMousePosition());
+    zp::ObjectList under = zp::WorldManager::getInstance().getCollisions(this, getPosition());
+    DragTarget* p_target = nullptr;
+    zp::ObjectListIterator li(&under);
+    for (li.first(); !li.isDone() && p_target == nullptr; li.next())
+      p_target = dynamic_cast<DragTarget*>(li.currentObject());
+    if (p_target != p_hovered) {
+      p_hovered = p_target;
+      updateSprite();
+    }
+    return 1;
+  }
+  if (type == zp::STEP_EVENT) {
+    step();
+    return 1;
+  }
+  if (type == GAME_OVER_EVENT) {
+    zp::WorldManager::getInstance().markForDelete(this);
+    return 0;
+  }
+  return 0;
+}
+
+void DragController::updateSprite() {
+  if (carried != NO_ITEM) {
+    const ItemInfo* p_info = getItemInfo(static_cast<Item>(carried));
+    if (p_info != nullptr) setSprite(p_info->second);
+  } else if (p_hovered != nullptr) {
+    setSprite("cursor-hover");
+  } else {
+    setSprite("cursor-default");
+  }
+}
+
+bool DragController::leftButtonDown() const {
+  if (zp::Config::getInstance().getHeadless()) return false;
+  return sf::Mouse::isButtonPressed(sf::Mouse::Left);
+}
+
+void DragController::step() {
+  const bool down = leftButtonDown();
+  if (down == button_down) return;
+  button_down = down;
+
+  if (down) {
+    if (p_hovered == nullptr || carried != NO_ITEM) return;
+    int item = p_hovered->pickUp();
+    if (item == NO_ITEM) return;
+    carried = item;
+    updateSprite();
+    playSound("pickup");
+    return;
+  }
+
+  int result = -1;
+  if (carried != NO_ITEM) {
+    if (p_hovered != nullptr) result = p_hovered->drop(carried);
+    carried = NO_ITEM;
+    updateSprite();
+  }
+  playSound(result == 0 ? "drop-bag" : "drop-empty");
+}
+
+DragTarget* DragController::getHovered() const { return p_hovered; }
+int DragController::getCarried() const { return carried; }

@@ -1,0 +1,3 @@
+#include "DragTarget.h"
+
+DragTarget::DragTarget() { setType("DragTarget"); }

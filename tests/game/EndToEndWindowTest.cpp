@@ -1,0 +1,367 @@
+// Plays the real program on a virtual X display of its own, with real X input
+// (xdotool), reading its log and its window's pixels.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SFML/Graphics/Image.hpp>
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+
+// Xlib's macros would clash with the test framework's names, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr unsigned SEED = 4242;
+// The default geometry: 1024 x 768 pixels, 80 x 24 cells.
+constexpr float CELL_WIDTH = 12.8f;
+constexpr float CELL_HEIGHT = 32;
+
+struct Cell {
+  float x, y;
+};
+
+// Where the start screen puts the bins (by item), the bag and nothing at all.
+const Cell BINS[7] = {{21.5f, 15.5f}, {40, 15.5f}, {58.5f, 15.5f}, {12.5f, 20.5f},
+                      {31, 20.5f},    {49, 20.5f}, {67.5f, 20.5f}};
+const Cell BAG = {40, 7};
+const Cell AWAY = {70, 5};
+
+// The orders of a game, drawn as the order manager draws them.
+std::vector<std::vector<int>> ordersFromSeed(unsigned seed, int count) {
+  std::srand(seed);
+  std::vector<std::vector<int>> orders;
+  for (int i = 0; i < count; i++) {
+    int a = std::rand() % 7;
+    int b = std::rand() % 7;
+    while (b == a) b = std::rand() % 7;
+    int c = std::rand() % 7;
+    while (c == a || c == b) c = std::rand() % 7;
+    orders.push_back({a, b, c});
+  }
+  return orders;
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Polls until the test holds or the time is up; whether it held.
+bool waitFor(const std::function<bool()>& test, double seconds, int every_ms = 100) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (test()) return true;
+    pause(every_ms);
+  }
+  return test();
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("ZEPHEL_CONFIG");
+    unsetenv("ZEPHEL_LOG");
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* run_dir = std::getenv("ZP_RUN_DIR");
+    const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+    ASSERT_NE(run_dir, nullptr);
+    ASSERT_NE(binary_dir, nullptr);
+
+    // A display of our own, so that nothing else moves the pointer or takes keys.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                 "", {});
+    close(fds[1]);
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_name = ":" + number;
+    p_display = XOpenDisplay(display_name.c_str());
+    ASSERT_NE(p_display, nullptr);
+
+    game_dir = zp_test::tempDir() + "/run";
+    fs::copy(run_dir, game_dir, fs::copy_options::recursive);
+    std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc)
+        << "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
+        << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
+        << "logfile:zephel.log,\nrandom_seed:" << SEED << ",\n";
+    log_path = game_dir + "/zephel.log";
+    screenshot_dir = std::string(std::getenv("ZP_SOURCE_DIR") ? std::getenv("ZP_SOURCE_DIR") : ".") +
+                     "/docs/screenshots";
+    fs::create_directories(screenshot_dir);
+
+    game = spawn({std::string(binary_dir) + "/zephel"}, game_dir,
+                 {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+    ASSERT_GT(game, 0);
+    ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200))
+        << "no window";
+    window = xdo("search --name '^Zephel$'");
+    window = window.substr(0, window.find('\n'));
+    xdo("windowfocus " + window);
+  }
+
+  void TearDown() override {
+    if (game > 0 && !game_exited) {
+      kill(game, SIGKILL);
+      waitpid(game, nullptr, 0);
+    }
+    if (p_display != nullptr) XCloseDisplay(p_display);
+    if (xvfb > 0) {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+    }
+  }
+
+  // Runs xdotool on our display; its standard output.
+  std::string xdo(const std::string& args) const {
+    std::string command = "DISPLAY=" + display_name + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
+
+  void key(const std::string& name) const { xdo("key " + name); }
+  void moveTo(Cell cell) const {
+    xdo("mousemove --window " + window + " " + std::to_string(static_cast<int>(cell.x * CELL_WIDTH)) + " " +
+        std::to_string(static_cast<int>(cell.y * CELL_HEIGHT)));
+  }
+
+  // The window's pixels as the X server holds them.
+  sf::Image capture() const {
+    sf::Image image;
+    image.create(1024, 768, sf::Color::Black);
+    XImage* p_image = XGetImage(p_display, std::stoul(window), 0, 0, 1024, 768, AllPlanes, ZPixmap);
+    if (p_image == nullptr) return image;
+    for (unsigned y = 0; y < 768; y++)
+      for (unsigned x = 0; x < 1024; x++) {
+        unsigned long pixel = XGetPixel(p_image, static_cast<int>(x), static_cast<int>(y));
+        image.setPixel(x, y,
+                       sf::Color(static_cast<sf::Uint8>((pixel & p_image->red_mask) >> 16),
+                                 static_cast<sf::Uint8>((pixel & p_image->green_mask) >> 8),
+                                 static_cast<sf::Uint8>(pixel & p_image->blue_mask)));
+      }
+    XDestroyImage(p_image);
+    return image;
+  }
+
+  // Pixels of exactly this colour in a block of cells.
+  static int count(const sf::Image& image, int x0, int y0, int x1, int y1, sf::Color color) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * CELL_HEIGHT); y < static_cast<int>((y1 + 1) * CELL_HEIGHT); y++)
+      for (int x = static_cast<int>(x0 * CELL_WIDTH); x < static_cast<int>((x1 + 1) * CELL_WIDTH); x++) {
+        sf::Color p = image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        if (p.r == color.r && p.g == color.g && p.b == color.b) n++;
+      }
+    return n;
+  }
+  // The fails panel's "0/3", green: a game is in play.
+  bool playing() const { return count(capture(), 12, 1, 14, 1, sf::Color::Green) > 20; }
+  // The bag's three rows, which change when an item goes in.
+  std::vector<sf::Color> bagRows() const {
+    sf::Image image = capture();
+    std::vector<sf::Color> pixels;
+    for (unsigned y = 6 * 32; y < 9 * 32; y++)
+      for (unsigned x = 35 * 12.8; x < 47 * 12.8; x++) pixels.push_back(image.getPixel(x, y));
+    return pixels;
+  }
+
+  void screenshot(const std::string& name) const {
+    EXPECT_TRUE(capture().saveToFile(screenshot_dir + "/" + name));
+  }
+
+  // The log's messages, and the step count each was written at.
+  std::vector<std::pair<int, std::string>> log() const {
+    std::vector<std::pair<int, std::string>> result;
+    std::ifstream in(log_path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.size() < 14) continue;
+      size_t end = line.find(' ', 9 + line.substr(9).find_first_not_of(' '));
+      if (end == std::string::npos) continue;
+      result.emplace_back(std::atoi(line.substr(9, end - 9).c_str()), line.substr(end + 1));
+    }
+    return result;
+  }
+  int countLogged(const std::string& message) const {
+    int n = 0;
+    for (const auto& entry : log())
+      if (entry.second == message) n++;
+    return n;
+  }
+  // The step count of the n-th line with this message, or -1.
+  int stepOf(const std::string& message, int n = 1) const {
+    for (const auto& entry : log())
+      if (entry.second == message && --n == 0) return entry.first;
+    return -1;
+  }
+
+  // Carries one item from its bin into the bag until `done` confirms it went in;
+  // a step that misses the button is tried again. Takes a screenshot mid-way
+  // when a name is given.
+  bool carry(int item, const std::function<bool()>& done, const std::string& shot = "") {
+    for (int attempt = 0; attempt < 3; attempt++) {
+      moveTo(BINS[item]);
+      pause(400);
+      xdo("mousedown 1");
+      pause(400);
+      if (!shot.empty() && attempt == 0) {
+        moveTo({(BINS[item].x + BAG.x) / 2, (BINS[item].y + BAG.y) / 2});
+        pause(400);
+        screenshot(shot);
+      }
+      moveTo(BAG);
+      pause(400);
+      xdo("mouseup 1");
+      pause(400);
+      moveTo(AWAY);
+      if (waitFor(done, 5)) return true;
+    }
+    return false;
+  }
+
+  // A bag of three items that is not the order: three times the same item.
+  void fillWrongly(int fails_before) {
+    const std::string line = "Order filled incorrectly... -1 point! New score: 0";
+    const int lines_before = countLogged(line);
+    for (int i = 0; i < 3; i++) {
+      std::vector<sf::Color> before = bagRows();
+      auto went_in = i < 2 ? std::function<bool()>([&] { return bagRows() != before; })
+                           : std::function<bool()>([&] { return countLogged(line) > lines_before; });
+      ASSERT_TRUE(carry(APPLE_BIN, went_in)) << "fail " << fails_before + 1 << ", item " << i + 1;
+    }
+  }
+
+  static constexpr int APPLE_BIN = 0;
+
+  std::string display_name;
+  Display* p_display = nullptr;
+  pid_t xvfb = -1;
+  pid_t game = -1;
+  bool game_exited = false;
+  std::string window;
+  std::string game_dir;
+  std::string log_path;
+  std::string screenshot_dir;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
+  const std::string lost = "You lost!";
+
+  // The splash: the green name, then the blue insect; a key skips the rest.
+  ASSERT_TRUE(waitFor([&] { return count(capture(), 0, 0, 79, 23, sf::Color::Blue) > 50; }, 90, 200))
+      << "the insect never showed";
+  screenshot("splash.png");
+  key("space");
+  const std::string first_load = "RM::loadSprite(): Loading sprite 'sprites/game-start.txt'.";
+  ASSERT_TRUE(waitFor([&] { return countLogged(first_load) == 1; }, 30));
+  EXPECT_LT(stepOf(first_load), 89) << "the splash ran to its end";
+
+  // The start screen; P starts a game.
+  pause(1500);
+  EXPECT_FALSE(playing());
+  screenshot("start-screen.png");
+  key("p");
+  ASSERT_TRUE(waitFor([&] { return playing(); }, 30)) << "P did not start a game";
+
+  // The first order, carried in item by item, scores.
+  const std::vector<std::vector<int>> orders = ordersFromSeed(SEED, 5);
+  const std::string correct = "Order filled correctly... +1 point! New score: 1";
+  for (int i = 0; i < 3; i++) {
+    std::vector<sf::Color> before = bagRows();
+    auto went_in = i < 2 ? std::function<bool()>([&] { return bagRows() != before; })
+                         : std::function<bool()>([&] { return countLogged(correct) == 1; });
+    ASSERT_TRUE(carry(orders[0][i], went_in, i == 0 ? "play.png" : "")) << "item " << i + 1;
+  }
+
+  // Three wrong bags lose the game.
+  for (int fail = 0; fail < 3; fail++) fillWrongly(fail);
+  ASSERT_TRUE(waitFor([&] { return countLogged(lost) == 1; }, 10));
+  pause(1000);
+  EXPECT_FALSE(playing());
+  screenshot("game-over.png");
+  // Keys do nothing on the game-over screen ...
+  key("p");
+  pause(1000);
+  EXPECT_FALSE(playing());
+  // ... until its 300 steps are over and the start screen takes P again.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        key("p");
+        return waitFor([&] { return playing(); }, 1.5);
+      },
+      150, 0))
+      << "the start screen did not come back";
+
+  // The second game's first order is the next one drawn; lose this game too.
+  for (int i = 0; i < 3; i++) {
+    std::vector<sf::Color> before = bagRows();
+    auto went_in = i < 2 ? std::function<bool()>([&] { return bagRows() != before; })
+                         : std::function<bool()>([&] { return countLogged(correct) == 2; });
+    ASSERT_TRUE(carry(orders[4][i], went_in)) << "second game, item " << i + 1;
+  }
+  EXPECT_GT(stepOf(correct, 2) - stepOf(lost), 300);
+  for (int fail = 0; fail < 3; fail++) fillWrongly(fail);
+  ASSERT_TRUE(waitFor([&] { return countLogged(lost) == 2; }, 10));
+
+  // Q on the start screen ends the program.
+  int status = -1;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        key("q");
+        return waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 1.5);
+      },
+      150, 0))
+      << "Q did not end the program";
+  game_exited = true;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::pair<int, std::string>> lines = log();
+  ASSERT_GE(lines.size(), 3u);
+  bool stopped = false;
+  for (size_t i = lines.size() - 3; i < lines.size(); i++) stopped = stopped || lines[i].second == "** Game engine stopped **";
+  EXPECT_TRUE(stopped);
+}

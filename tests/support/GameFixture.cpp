@@ -1,0 +1,156 @@
+#include "GameFixture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "Box.h"
+#include "Config.h"
+#include "DisplayManager.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "InputManager.h"
+#include "Music.h"
+#include "Object.h"
+#include "ObjectListIterator.h"
+#include "ResourceManager.h"
+#include "Sound.h"
+#include "Vector.h"
+#include "WorldManager.h"
+
+namespace zp_test {
+
+namespace {
+
+const char* const SOUND_LABELS[] = {"drop-bag", "drop-empty", "order-fail", "order-success", "pickup"};
+
+void putLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+void writeSprite(const std::string& path, int width, int height) {
+  std::ofstream out(path, std::ios::binary);
+  out << "<HEADER>\nframes 1\nwidth " << width << "\nheight " << height << "\ncolor white\n</HEADER>\n<BODY>\n";
+  for (int y = 0; y < height; y++) out << std::string(static_cast<size_t>(width), 'x') << "\n";
+  out << "end\n</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n";
+}
+
+void writeWav(const std::string& path, float seconds) {
+  const uint32_t rate = 8000;
+  const uint32_t samples = static_cast<uint32_t>(seconds * rate);
+  std::ofstream out(path, std::ios::binary);
+  out << "RIFF";
+  putLittleEndian(out, 36 + samples * 2, 4);
+  out << "WAVEfmt ";
+  putLittleEndian(out, 16, 4);
+  putLittleEndian(out, 1, 2);  // PCM
+  putLittleEndian(out, 1, 2);  // mono
+  putLittleEndian(out, rate, 4);
+  putLittleEndian(out, rate * 2, 4);
+  putLittleEndian(out, 2, 2);
+  putLittleEndian(out, 16, 2);
+  out << "data";
+  putLittleEndian(out, samples * 2, 4);
+  for (uint32_t i = 0; i < samples; i++) {
+    auto sample = static_cast<int16_t>(1000 * std::sin(i * 0.3));
+    putLittleEndian(out, static_cast<uint16_t>(sample), 2);
+  }
+}
+
+void GameFixture::SetUp() {
+  LogCapture::SetUp();
+  zp::Config::getInstance().loadConfig("headless:true,");
+  ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
+  zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();
+  ASSERT_EQ(resource_manager.startUp(), 0);
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  ASSERT_EQ(world_manager.startUp(), 0);
+  world_manager.setBoundary(zp::Box(zp::Vector(0, 0), 80, 24));
+  world_manager.setView(zp::Box(zp::Vector(0, 0), 80, 24));
+
+  const std::string dir = tempDir();
+  struct SpriteSize {
+    const char* label;
+    int width, height;
+  };
+  const SpriteSize sprites[] = {
+      {"game-start", 20, 5}, {"game-over", 20, 5},  {"cursor-default", 1, 1}, {"cursor-hover", 1, 1},
+      {"bin", 11, 5},        {"item-apple", 3, 2},  {"item-bread", 3, 2},     {"item-carrot", 3, 2},
+      {"item-cheese", 3, 2}, {"item-egg", 3, 2},    {"item-fish", 3, 2},      {"item-milk", 3, 2},
+  };
+  for (const SpriteSize& s : sprites) {
+    const std::string path = dir + "/" + s.label + ".txt";
+    writeSprite(path, s.width, s.height);
+    ASSERT_EQ(resource_manager.loadSprite(path, s.label), 0) << s.label;
+  }
+  const std::string wav = dir + "/tone.wav";
+  writeWav(wav, 2.0f);
+  for (const char* label : SOUND_LABELS) ASSERT_EQ(resource_manager.loadSound(wav, label), 0) << label;
+  ASSERT_EQ(resource_manager.loadMusic(wav, "main-music"), 0);
+}
+
+void GameFixture::TearDown() {
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  if (world_manager.isStarted()) world_manager.shutDown();
+  zp::ResourceManager::getInstance().shutDown();
+  zp::DisplayManager::getInstance().shutDown();
+  zp::Config::getInstance().reset();
+  LogCapture::TearDown();
+}
+
+void GameFixture::step(int passes) {
+  for (int i = 0; i < passes; i++) {
+    zp::EventStep step_event(step_count);
+    zp::GameManager::getInstance().onEvent(&step_event);
+    zp::WorldManager::getInstance().update();
+    zp::WorldManager::getInstance().draw();
+    step_count++;
+  }
+}
+
+void GameFixture::pressKey(int key) {
+  zp::EventKeyboard keyboard;
+  keyboard.setKey(key);
+  keyboard.setKeyboardAction(zp::Keyboard::KEY_PRESSED);
+  zp::InputManager::getInstance().onEvent(&keyboard);
+}
+
+zp::ObjectList GameFixture::objectsOfType(const std::string& type) const {
+  zp::ObjectList all = zp::WorldManager::getInstance().getAllObjects(true);
+  zp::ObjectList result;
+  zp::ObjectListIterator li(&all);
+  for (li.first(); !li.isDone(); li.next())
+    if (li.currentObject()->getType() == type) result.insert(li.currentObject());
+  return result;
+}
+
+int GameFixture::countOfType(const std::string& type) const { return objectsOfType(type).getCount(); }
+
+zp::Object* GameFixture::firstOfType(const std::string& type) const {
+  zp::ObjectList found = objectsOfType(type);
+  zp::ObjectListIterator li(&found);
+  return li.currentObject();
+}
+
+bool GameFixture::soundPlaying(const std::string& label) const {
+  zp::Sound* p_sound = zp::ResourceManager::getInstance().getSound(label);
+  return p_sound != nullptr && p_sound->getStatus() == sf::SoundSource::Playing;
+}
+
+bool GameFixture::musicPlaying(const std::string& label) const {
+  zp::Music* p_music = zp::ResourceManager::getInstance().getMusic(label);
+  return p_music != nullptr && p_music->getStatus() == sf::SoundSource::Playing;
+}
+
+void GameFixture::stopSounds() const {
+  for (const char* label : SOUND_LABELS) {
+    zp::Sound* p_sound = zp::ResourceManager::getInstance().getSound(label);
+    if (p_sound != nullptr) p_sound->stop();
+  }
+}
+
+}  // namespace zp_test
