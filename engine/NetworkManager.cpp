@@ -283,32 +283,35 @@ int NetworkManager::isData(int sock_index) {
     return -1;
   }
   // Bytes already read off the socket but not taken count as waiting too.
-  return static_cast<int>(connection.in.size() - connection.in_start) + waiting;
+  return static_cast<int>(connection.in_end - connection.in_start) + waiting;
 }
 
 int NetworkManager::fill(Connection& connection, size_t wanted, int* error_code) {
   if (connection.peer_closed) return 0;
-  size_t held = connection.in.size() - connection.in_start;
+  size_t held = connection.in_end - connection.in_start;
   if (held == 0) {
-    connection.in.clear();
-    connection.in_start = 0;
+    connection.in_start = connection.in_end = 0;
+    // Give back what a large message took once it has been read.
+    if (connection.in.size() > 2 * READ_CHUNK) std::vector<char>().swap(connection.in);
   } else if (connection.in_start >= held) {
-    // Drop the taken bytes once they outweigh the held ones: each byte moves
-    // a bounded number of times.
-    connection.in.erase(connection.in.begin(), connection.in.begin() + static_cast<long>(connection.in_start));
+    // Move the held bytes to the front once the taken ones outweigh them:
+    // each byte moves a bounded number of times.
+    std::memmove(connection.in.data(), connection.in.data() + connection.in_start, held);
     connection.in_start = 0;
+    connection.in_end = held;
   }
   while (held < wanted) {
-    size_t end = connection.in.size();
-    try {
-      connection.in.resize(end + READ_CHUNK);
-    } catch (const std::bad_alloc&) {
-      *error_code = ENOMEM;
-      return -1;
+    if (connection.in.size() < connection.in_end + READ_CHUNK) {
+      try {
+        connection.in.resize(connection.in_end + READ_CHUNK);
+      } catch (const std::bad_alloc&) {
+        *error_code = ENOMEM;
+        return -1;
+      }
     }
-    long n = platform::socketReceive(connection.sock, connection.in.data() + end, READ_CHUNK, false);
-    connection.in.resize(end + static_cast<size_t>(n > 0 ? n : 0));
+    long n = platform::socketReceive(connection.sock, connection.in.data() + connection.in_end, READ_CHUNK, false);
     if (n > 0) {
+      connection.in_end += static_cast<size_t>(n);
       held += static_cast<size_t>(n);
       continue;
     }
@@ -358,7 +361,7 @@ int NetworkManager::genDataEvents(int sock_index) {
   }
 
   // Read only when the held bytes do not already make a complete message.
-  size_t held = connection.in.size() - connection.in_start;
+  size_t held = connection.in_end - connection.in_start;
   size_t wanted = PREFIX_SIZE;
   if (held >= PREFIX_SIZE) {
     int prefix = readPrefix(connection.in, connection.in_start);
@@ -370,7 +373,7 @@ int NetworkManager::genDataEvents(int sock_index) {
     close(sock_index);
     return -1;
   }
-  held = connection.in.size() - connection.in_start;
+  held = connection.in_end - connection.in_start;
 
   if (held < PREFIX_SIZE) {
     if (connection.peer_closed) {
@@ -476,9 +479,9 @@ int NetworkManager::receive(int sock_index, void* buffer, int bytes, bool peek) 
   if (fill(connection, wanted, &code) == -1) {
     log_manager.writeLog("NetworkManager::receive(): Error! recv() returned:");
     logSocketError(code);
-    if (connection.in.size() == connection.in_start) return -1;
+    if (connection.in_end == connection.in_start) return -1;
   }
-  size_t held = connection.in.size() - connection.in_start;
+  size_t held = connection.in_end - connection.in_start;
   size_t taken = std::min(held, static_cast<size_t>(bytes));
   if (taken > 0) std::memcpy(buffer, connection.in.data() + connection.in_start, taken);
   if (!peek) connection.in_start += taken;

@@ -65,13 +65,15 @@ class NetworkManager : public Manager {
  private:
   NetworkManager();
 
-  // One connected socket with the bytes read off it but not yet taken, and
-  // the bytes sent to it that the socket has not taken yet.
+  // One connected socket with the bytes read off it but not yet taken
+  // (in[in_start, in_end)), and the bytes sent to it that the socket has not
+  // taken yet (out from out_start).
   struct Connection {
     unsigned long id = 0;
     int sock = -1;
     std::vector<char> in;
     size_t in_start = 0;
+    size_t in_end = 0;
     std::vector<char> out;
     size_t out_start = 0;
     bool peer_closed = false;
