@@ -189,8 +189,8 @@ class NetworkManagerTest : public zp_test::LogCapture {
     LogCapture::TearDown();
   }
 
-  // A client connected and accepted; its socket (index in the manager: the
-  // returned accept value is checked by the caller through accepted).
+  // Connects a plain client and has the manager accept it: returns the
+  // client's socket, and through accepted what accept returned.
   int connectAndAccept(int* accepted = nullptr) {
     int client = connectClient(port);
     if (client != -1) clients.push_back(client);
