@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double PI = 3.14159265358979323846;
+
 struct Wav {
   bool ok = false;
   int format = 0;  // 1 is integer PCM
@@ -78,7 +80,7 @@ double dominantHz(const Wav& wav, size_t from, size_t to) {
   double best_hz = 0.0;
   double best = -1.0;
   for (double hz = 40.0; hz <= 4000.0; hz += 5.0) {
-    const double coeff = 2.0 * std::cos(2.0 * M_PI * hz / wav.rate);
+    const double coeff = 2.0 * std::cos(2.0 * PI * hz / wav.rate);
     double s1 = 0.0;
     double s2 = 0.0;
     for (size_t n = from; n < to; n++) {
