@@ -1,5 +1,7 @@
 #include "Animation.h"
 
+#include <utility>
+
 #include "Sprite.h"
 
 namespace zp {

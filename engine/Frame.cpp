@@ -1,5 +1,7 @@
 #include "Frame.h"
 
+#include <utility>
+
 #include "DisplayManager.h"
 #include "LogManager.h"
 

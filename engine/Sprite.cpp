@@ -1,6 +1,7 @@
 #include "Sprite.h"
 
 #include <new>
+#include <utility>
 
 #include "LogManager.h"
 
