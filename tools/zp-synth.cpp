@@ -274,7 +274,7 @@ Samples makeMainMusic() {
     for (int q = 0; q < 4; q++) {
       const double hz = midiToHz(bass_notes[q]);
       addVoice(out, bar_start + q * beat, beat, true,
-               [=](double t) { return 0.42 * triangle(hz * t) * envelope(t, beat, 0.005, 0.05); });
+               [=](double t) { return 0.36 * triangle(hz * t) * envelope(t, beat, 0.005, 0.05); });
     }
     // Arpeggio: the chord's tones up and down in eighths, plucked.
     const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
@@ -288,7 +288,7 @@ Samples makeMainMusic() {
     for (int q = 0; q < 4; q += 2) {
       addVoice(out, bar_start + q * beat, 0.2, true, [](double t) {
         double phase = 45.0 * t + (75.0 * 0.03) * (1.0 - std::exp(-t / 0.03));
-        return 0.6 * std::sin(TWO_PI * phase) * std::exp(-t / 0.07) * envelope(t, 0.2, 0.002, 0.03);
+        return 0.5 * std::sin(TWO_PI * phase) * std::exp(-t / 0.07) * envelope(t, 0.2, 0.002, 0.03);
       });
     }
     for (int q = 1; q < 4; q += 2) {
