@@ -2,10 +2,17 @@
 
 #include <cstdlib>
 
+#include "Box.h"
 #include "Clock.h"
 #include "Config.h"
+#include "DisplayManager.h"
 #include "EventStep.h"
+#include "InputManager.h"
 #include "LogManager.h"
+#include "NetworkManager.h"
+#include "PathManager.h"
+#include "ResourceManager.h"
+#include "WorldManager.h"
 #include "platform.h"
 
 namespace zp {
@@ -49,6 +56,47 @@ int GameManager::startUp() {
   frame_time = config.getFrameTime();
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d", frame_time);
 
+  DisplayManager& display_manager = DisplayManager::getInstance();
+  if (display_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting display manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Display manager started.");
+  if (InputManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting input manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Input manager started.");
+  if (config.getNetworking()) {
+    if (NetworkManager::getInstance().startUp() != 0) {
+      log_manager.writeLog("Error starting network manager!");
+      return -1;
+    }
+    log_manager.writeLog(1, "Network manager started.");
+  }
+  if (ResourceManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting resource manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Resource manager started.");
+  WorldManager& world_manager = WorldManager::getInstance();
+  if (world_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting world manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "World manager started.");
+  if (PathManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting path manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Path manager started.");
+
+  Box world(Vector(0, 0), static_cast<float>(display_manager.getColumns()),
+            static_cast<float>(display_manager.getRows()));
+  world_manager.setBoundary(world);
+  world_manager.setView(world);
+  world_manager.setViewSlack(Vector(0.33333334f, 0.33333334f));
+
   long long seed = config.getRandomSeed();
   if (seed == 0) seed = static_cast<int>(static_cast<unsigned int>(platform::calendarSeconds()));
   if (seed != -1) {
@@ -70,6 +118,21 @@ void GameManager::shutDown() {
   game_over = true;
   if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
     log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+
+  PathManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Path manager stopped");
+  WorldManager::getInstance().shutDown();
+  log_manager.writeLog(1, "World manager stopped");
+  ResourceManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Resource manager stopped");
+  if (Config::getInstance().getNetworking()) {
+    NetworkManager::getInstance().shutDown();
+    log_manager.writeLog(1, "Network manager stopped");
+  }
+  InputManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Input manager stopped");
+  DisplayManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Display manager stopped");
 
   log_manager.writeLog("****************************************************");
   log_manager.writeLog("** Game engine stopped **");
@@ -101,7 +164,21 @@ int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
   return static_cast<int>(left * 0.95f / 1000.0f);
 }
 
-void GameManager::networkStep(const Clock&) {}
+void GameManager::networkStep(const Clock& clock) {
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  if (network_manager.isServer()) network_manager.accept();
+  int limit = static_cast<int>(static_cast<float>(frame_time) * 0.2f * 1000.0f) + clock.split();
+  while (network_manager.getNumConnections() > 0) {
+    bool any_message = false;
+    for (int i = 0; i < network_manager.getNumConnections(); i++)
+      if (network_manager.genDataEvents(i) > 0) any_message = true;
+    if (!any_message) return;
+    if (clock.split() >= limit) {
+      LogManager::getInstance().writeLog("GameManager::run(): Warning! Residual network data.");
+      return;
+    }
+  }
+}
 
 void GameManager::run() {
   LogManager& log_manager = LogManager::getInstance();
@@ -117,7 +194,12 @@ void GameManager::run() {
     EventStep step(step_count);
     onEvent(&step);
 
+    DisplayManager::getInstance().presentFrame();
+    InputManager::getInstance().getInput();
     if (Config::getInstance().getNetworking()) networkStep(clock);
+    WorldManager::getInstance().update();
+    WorldManager::getInstance().draw();
+    PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
 
     int elapsed = clock.split();
     int sleep_time = sleepTime(frame_time, elapsed, adjust);

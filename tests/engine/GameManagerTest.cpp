@@ -7,6 +7,8 @@
 #include "Clock.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "NetworkManager.h"
+#include "WorldManager.h"
 #include "LogCapture.h"
 #include "LogManager.h"
 #include "Object.h"
@@ -71,6 +73,8 @@ class GameManagerRun : public ::testing::Test {
     log_path = zp_test::tempDir() + "/zephel.log";
     setenv("ZEPHEL_LOG", log_path.c_str(), 1);
     setenv("ZEPHEL_CONFIG", config_path.c_str(), 1);
+    // The log is read back while the engine runs.
+    zp::LogManager::getInstance().setFlush(true);
   }
   void TearDown() override {
     zp::GameManager& game_manager = zp::GameManager::getInstance();
@@ -214,4 +218,64 @@ TEST_F(GameManagerRun, ASeedOfZeroComesFromTheClockAndIsLoggedAtLevelTen) {
     found = true;
   }
   EXPECT_TRUE(found);
+}
+
+namespace {
+
+// The lifecycle lines of the managers, in the order they were written.
+std::vector<std::string> lifecycle(const std::vector<std::string>& messages) {
+  std::vector<std::string> result;
+  for (const std::string& m : messages) {
+    if (m.find(" manager started.") != std::string::npos || m.find(" manager stopped") != std::string::npos ||
+        m == "Log Manager started.")
+      result.push_back(m);
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST_F(GameManagerRun, ManagersStartInOrderAndStopInReverse) {
+  zp::LogManager::getInstance().setLogLevel(1);
+  ASSERT_EQ(start("networking:true,\n"), 0);
+  zp::GameManager::getInstance().shutDown();
+  EXPECT_EQ(lifecycle(messages()),
+            (std::vector<std::string>{"Log Manager started.", "Display manager started.", "Input manager started.",
+                                      "Network manager started.", "Resource manager started.",
+                                      "World manager started.", "Path manager started.", "Path manager stopped",
+                                      "World manager stopped", "Resource manager stopped",
+                                      "Network manager stopped", "Input manager stopped",
+                                      "Display manager stopped"}));
+}
+
+TEST_F(GameManagerRun, WithoutNetworkingTheNetworkManagerIsLeftAlone) {
+  zp::LogManager::getInstance().setLogLevel(1);
+  ASSERT_EQ(start(""), 0);
+  EXPECT_FALSE(zp::NetworkManager::getInstance().isStarted());
+  zp::GameManager::getInstance().shutDown();
+  for (const std::string& m : lifecycle(messages())) EXPECT_EQ(m.find("Network"), std::string::npos) << m;
+}
+
+TEST_F(GameManagerRun, TheWorldAndTheViewAreSizedFromTheDisplay) {
+  ASSERT_EQ(start("window_horizontal_chars:100,\nwindow_vertical_chars:30,\n"), 0);
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  EXPECT_EQ(world_manager.getBoundary(), zp::Box(zp::Vector(0, 0), 100, 30));
+  EXPECT_EQ(world_manager.getView(), zp::Box(zp::Vector(0, 0), 100, 30));
+  EXPECT_EQ(world_manager.getViewSlack(), zp::Vector(0.33333334f, 0.33333334f));
+}
+
+TEST_F(GameManagerRun, AFailingDisplayEndsStartUpAndShutDownStillRuns) {
+  std::ofstream(config_path) << "headless:false,\n";
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display != nullptr ? display : "";
+  unsetenv("DISPLAY");
+  EXPECT_EQ(zp::GameManager::getInstance().startUp(), -1);
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_TRUE(logged("DisplayManager::startUp(): Unable to allocate window!"));
+  EXPECT_TRUE(logged("Error starting display manager!"));
+  EXPECT_FALSE(zp::WorldManager::getInstance().isStarted());
+  zp::GameManager::getInstance().shutDown();
+  std::vector<std::string> m = messages();
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.back(), "** Game engine stopped **");
 }
