@@ -33,7 +33,7 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZP_SANITIZE=ON -DZP_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	@if [ -z "$$DISPLAY" ]; then \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS); \
+	  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS); \
 	else \
 	  ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS); \
 	fi

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <X11/Xlib.h>
 
@@ -37,11 +38,19 @@ long long calendarSeconds() {
 }
 
 bool displayAvailable() {
+  // The connection stays open for the life of the process: an X server resets
+  // when its last client leaves and refuses connections meanwhile, so closing
+  // it here could make the window's own connection, made right after, fail.
+  static Display* display = nullptr;
+  static std::string display_name;
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || name[0] == '\0') return false;
-  Display* display = XOpenDisplay(name);
-  if (display == nullptr) return false;
-  XCloseDisplay(display);
+  if (display != nullptr && display_name == name) return true;
+  Display* opened = XOpenDisplay(name);
+  if (opened == nullptr) return false;
+  if (display != nullptr) XCloseDisplay(display);
+  display = opened;
+  display_name = name;
   return true;
 }
 

@@ -1,5 +1,5 @@
-// The only door to the operating system: time, sleep, the timer resolution and
-// the display check. Everything else in the engine stays portable.
+// The only door to the operating system: time, sleep, the timer resolution, the
+// display check and sockets. Everything else in the engine stays portable.
 #pragma once
 
 #include <cstdint>
