@@ -39,7 +39,6 @@ test: deps
 	fi
 
 bench: deps
-	@tools/install-deps.sh libtcod-dev
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZP_TESTS=OFF -DZP_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@tools/run-benchmarks.sh $(BENCH_BUILD)
