@@ -30,6 +30,11 @@ int cellsIn(float extent) {
 // About 22 bytes a cell: a 4096 x 4096 world is the largest one searched.
 constexpr size_t MAX_GRAPH_CELLS = size_t(1) << 24;
 
+// A step to a neighbour: the square root of dx * dx + dy * dy, in double
+// precision, rounded to float.
+const float STRAIGHT_STEP = static_cast<float>(std::sqrt(1.0));
+const float DIAGONAL_STEP = static_cast<float>(std::sqrt(2.0));
+
 float straightLine(int dx, int dy) {
   double ddx = dx;
   double ddy = dy;
@@ -57,17 +62,20 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   try {
     if (cells > MAX_GRAPH_CELLS) throw std::bad_alloc();
-    node_graph.resize(cells);
+    // Nodes and discovery numbers stay unwritten until a search reaches them,
+    // so a search that stays local never touches most of the memory.
+    node_graph.reset(new PathNode[cells]);
+    discovery.reset(new uint32_t[cells]);
     cell_state.assign(cells, NEW);
-    discovery.resize(cells);
     blocked.assign(cells, UNKNOWN);
     has_graph = true;
     graph_width = width;
     graph_height = height;
+    if (inGraph(start_x, start_y)) node_graph[index(start_x, start_y)].g = 0.0f;
   } catch (const std::bad_alloc&) {
-    node_graph = {};
+    node_graph.reset();
+    discovery.reset();
     cell_state = {};
-    discovery = {};
     blocked = {};
     LogManager::getInstance().writeLog("PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
                                        width, height);
@@ -202,7 +210,7 @@ int PathFind::cycleOnce() {
       if (isBlocked(nx, ny)) continue;
       // A diagonal may pass one blocked corner, not two.
       if (dx != 0 && dy != 0 && isBlocked(nx, y) && isBlocked(x, ny)) continue;
-      float g_new = straightLine(dx, dy) + g;
+      float g_new = (dx != 0 && dy != 0 ? DIAGONAL_STEP : STRAIGHT_STEP) + g;
       PathNode& node = node_graph[i];
       bool discovered = cell_state[i] != OPEN;
       // An equal cost replaces the recorded parent too.
@@ -212,12 +220,14 @@ int PathFind::cycleOnce() {
         discovery[i] = next_sequence++;
         ++open_count;
       }
-      float old_f = node.f;
-      node.parent = {x, y};
-      node.g = g_new;
-      node.f = g_new + straightLine(goal.first - nx, goal.second - ny);
+      float f_new = g_new + straightLine(goal.first - nx, goal.second - ny);
       // An unchanged f keeps the entry already queued.
-      if (discovered || node.f != old_f) pushOpen(nx, ny);
+      bool queue = discovered || f_new != node.f;
+      node.parent_x = x;
+      node.parent_y = y;
+      node.g = g_new;
+      node.f = f_new;
+      if (queue) pushOpen(nx, ny);
     }
   }
   return open_count > 0 ? PATH_SEARCHING : PATH_FAILED;
@@ -230,7 +240,7 @@ Path PathFind::getPath() const {
   std::pair<int, int> cell = goal;
   // A parent is always closed before its child, so the chain ends at the
   // start; the bound only guards against a graph that is not what it seems.
-  size_t limit = node_graph.size();
+  size_t limit = static_cast<size_t>(graph_width) * static_cast<size_t>(graph_height);
   while (cell != start) {
     if (!inGraph(cell.first, cell.second) || nodes.size() > limit) {
       LogManager::getInstance().writeLog("PathFind::getPath(): Error! route from (%d,%d) does not lead to the start.",
@@ -238,7 +248,8 @@ Path PathFind::getPath() const {
       return Path();
     }
     nodes.push_back(Vector(static_cast<float>(cell.first), static_cast<float>(cell.second)));
-    cell = node_graph[index(cell.first, cell.second)].parent;
+    const PathNode& node = node_graph[index(cell.first, cell.second)];
+    cell = {node.parent_x, node.parent_y};
   }
   nodes.push_back(Vector(static_cast<float>(start.first), static_cast<float>(start.second)));
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) path.addNode(*it);

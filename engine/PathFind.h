@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -87,11 +88,11 @@ class PathFind {
   bool has_graph;
   int graph_width;
   int graph_height;
-  std::vector<PathNode> node_graph;
+  std::unique_ptr<PathNode[]> node_graph;
   // The open and closed lists: a cell's membership, its discovery order, and
   // a heap of open entries.
   std::vector<CellState> cell_state;
-  std::vector<uint32_t> discovery;
+  std::unique_ptr<uint32_t[]> discovery;
   std::vector<OpenEntry> open_heap;
   int open_count;
   uint32_t next_sequence;

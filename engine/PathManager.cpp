@@ -38,12 +38,13 @@ void PathManager::shutDown() {
 void PathManager::cycle(int time_limit) {
   int limit = std::max(min_cycle_time, time_limit);
   Clock clock;
-  auto elapsed = [&clock]() { return clock.split() / 1000; };
-
   bool was_in_cycle = in_cycle;
   in_cycle = true;
   ++world_stamp;
-  while (!jobs.empty() && elapsed() < limit) {
+  // The clock is read once after every step; that reading serves both the
+  // end of the sweep and the end of the cycle.
+  int elapsed = clock.split() / 1000;
+  while (!jobs.empty() && elapsed < limit) {
     for (size_t cursor = 0; cursor < jobs.size(); cursor++) {
       PathFind* p_job = jobs[cursor];
       int result = p_job->cycleOnce();
@@ -56,10 +57,11 @@ void PathManager::cycle(int time_limit) {
         // A handler may move, create or re-shape objects.
         ++world_stamp;
       }
-      if (elapsed() > limit) break;
+      elapsed = clock.split() / 1000;
+      if (elapsed > limit) break;
     }
   }
-  if (elapsed() > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
+  if (elapsed > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
   in_cycle = was_in_cycle;
 }
 

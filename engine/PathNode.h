@@ -2,15 +2,16 @@
 // estimate through it, and the cell it is reached from. Owned by its PathFind.
 #pragma once
 
-#include <utility>
-
 namespace zp {
 
-// Plain data: a search writes every field before it reads any.
+// Plain data, left uninitialised when allocated: a search writes every field
+// of a node before it reads any.
 struct PathNode {
-  float g = 0.0f;
-  float f = 0.0f;
-  std::pair<int, int> parent{0, 0};
+  float g;
+  float f;
+  // The parent cell (x, y).
+  int parent_x;
+  int parent_y;
 };
 
 }  // namespace zp

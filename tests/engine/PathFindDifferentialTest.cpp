@@ -22,7 +22,6 @@
 #include "ObjectListIterator.h"
 #include "Path.h"
 #include "PathManager.h"
-#include "PathNode.h"
 #include "Vector.h"
 #include "WorldManager.h"
 #include "utility.h"
@@ -31,13 +30,19 @@ namespace {
 
 using Cell = std::pair<int, int>;
 
+struct ListNode {
+  float g = 0;
+  float f = 0;
+  Cell parent;
+};
+
 class ListSearch {
  public:
   ListSearch(zp::Object* p_o, Cell init_start, Cell init_goal, zp::Object* p_init_target)
       : p_object(p_o), p_target(p_init_target), start(init_start), goal(init_goal) {
     zp::Box boundary = zp::WorldManager::getInstance().getBoundary();
     graph.assign(static_cast<int>(boundary.getVertical()),
-                 std::vector<zp::PathNode>(static_cast<int>(boundary.getHorizontal())));
+                 std::vector<ListNode>(static_cast<int>(boundary.getHorizontal())));
     graph[start.second][start.first].g = 0;
   }
 
@@ -114,7 +119,7 @@ class ListSearch {
       if (e == c) return true;
     return false;
   }
-  zp::PathNode& node(Cell c) { return graph[c.second][c.first]; }
+  ListNode& node(Cell c) { return graph[c.second][c.first]; }
 
   bool isBlocked(int x, int y) const {
     zp::ObjectList collisions = zp::WorldManager::getInstance().getCollisions(p_object, position({x, y}));
@@ -130,7 +135,7 @@ class ListSearch {
   zp::Object* p_target;
   Cell start;
   Cell goal;
-  std::vector<std::vector<zp::PathNode>> graph;
+  std::vector<std::vector<ListNode>> graph;
   std::vector<Cell> open;
   std::vector<Cell> closed;
   bool found = false;

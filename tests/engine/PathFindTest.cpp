@@ -109,13 +109,11 @@ TEST_F(PathFindTest, OnlyTheFirstHardObjectAtACellDecidesAndOneHoldingTheGoalNev
   // A wall across column 3 with a gap at row 9 forces a long way round,
   // unless the wall piece at (3, 0) lies under an obstacle holding the goal.
   for (int y = 1; y < 9; y++) block(3, y);
-  zp::Object* shelter = nullptr;
-  zp::Object* wall = nullptr;
   Cells straight = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
 
   SCOPED_TRACE("shelter filed before the wall piece");
-  shelter = block(3, 0, zp::HARD, 3, 1);  // covers (3, 0) to (5, 0), the goal among them
-  wall = block(3, 0);
+  zp::Object* shelter = block(3, 0, zp::HARD, 3, 1);  // covers (3, 0) to (5, 0), the goal among them
+  block(3, 0);
   block(1, 0, zp::SOFT);  // SOFT objects never block
   {
     zp::PathFind search(seeker, 0, 0, 5, 0);
@@ -127,7 +125,6 @@ TEST_F(PathFindTest, OnlyTheFirstHardObjectAtACellDecidesAndOneHoldingTheGoalNev
   // Re-filing the shelter puts it behind the wall piece in the solid list.
   ASSERT_EQ(shelter->setSolidness(zp::SPECTRAL), 0);
   ASSERT_EQ(shelter->setSolidness(zp::HARD), 0);
-  (void)wall;
   zp::PathFind search(seeker, 0, 0, 5, 0);
   EXPECT_EQ(finish(search).first, zp::PATH_FOUND);
   Cells route = cellsOf(search.getPath());

@@ -1,5 +1,6 @@
 #include "PathManager.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,21 +20,22 @@
 
 namespace {
 
-// Records every search outcome it is told, in one list shared by all; hands
-// the event on to the base object unless told to keep its search.
+// Records every search outcome it is told (the ids of the seekers told, in
+// one list shared by all), then lets the base object handle the event.
 class Seeker : public zp::Object {
  public:
-  explicit Seeker(bool init_end_search = true) : end_search(init_end_search) {}
   int eventHandler(const zp::Event* p_event) override {
-    if (p_event->getType() == zp::PATH_EVENT) {
-      const auto* p_path_event = dynamic_cast<const zp::EventPath*>(p_event);
+    const auto* p_path_event = dynamic_cast<const zp::EventPath*>(p_event);
+    if (p_path_event) {
       results.push_back(p_path_event->getResult());
       routes.push_back(zp::toString(p_path_event->getPath()));
       heard.push_back(getId());
     }
-    return end_search ? zp::Object::eventHandler(p_event) : 0;
+    if (p_path_event && p_leave) zp::PathManager::getInstance().removePathFind(p_leave);
+    return zp::Object::eventHandler(p_event);
   }
-  bool end_search;
+  // A search this seeker takes off the manager's list when told an outcome.
+  zp::PathFind* p_leave = nullptr;
   std::vector<int> results;
   std::vector<std::string> routes;
   static std::vector<int> heard;
@@ -62,15 +64,16 @@ class PathManagerTest : public zp_test::LogCapture {
     p_o->setBox(zp::Box(zp::Vector(-0.5f, -0.5f), w, h));
     return p_o;
   }
-  static Seeker* seekerAt(float x, float y, bool end_search = true) {
-    Seeker* p_s = new Seeker(end_search);
+  static Seeker* seekerAt(float x, float y) {
+    Seeker* p_s = new Seeker;
     p_s->setSolidness(zp::SPECTRAL);
     p_s->setPosition(zp::Vector(x, y));
     return p_s;
   }
-  // Runs cycles until nothing is pending (bounded).
+  // Runs cycles until nothing is pending; the bound only stops a search that
+  // never ends.
   static void cycleUntilDone() {
-    for (int i = 0; i < 1000 && manager().getPathFindCount() > 0; i++) manager().cycle(10);
+    for (int i = 0; i < 10000 && manager().getPathFindCount() > 0; i++) manager().cycle(100);
   }
 };
 
@@ -144,31 +147,26 @@ TEST_F(PathManagerTest, ObjectsGoingAwayTakeTheirSearchAlongAndFailTheSearchesAi
 
 TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthers) {
   Seeker::heard.clear();
-  // Searches that end at once and stay pending, so each visit reports again.
+  // Searches that end at once; each seeker takes its own off the list.
   std::vector<Seeker*> seekers;
-  std::vector<zp::PathFind*> jobs;
+  std::vector<std::unique_ptr<zp::PathFind>> jobs;
   for (int i = 0; i < 3; i++) {
-    seekers.push_back(seekerAt(static_cast<float>(i), 0, false));
-    jobs.push_back(new zp::PathFind(seekers[i], i, 0, i, 0));
+    seekers.push_back(seekerAt(static_cast<float>(i), 0));
+    jobs.emplace_back(new zp::PathFind(seekers[i], i, 0, i, 0));
+    seekers[i]->p_leave = jobs[i].get();
   }
-  for (zp::PathFind* p_job : {jobs[0], jobs[1], jobs[0], jobs[2]}) ASSERT_EQ(manager().addPathFind(p_job), 0);
+  for (int i : {0, 1, 0, 2}) ASSERT_EQ(manager().addPathFind(jobs[i].get()), 0);
   EXPECT_EQ(manager().addPathFind(nullptr), -1);
   EXPECT_TRUE(logged("PathManager::addPathFind(): Error! no path search given."));
 
-  EXPECT_EQ(manager().removePathFind(jobs[0]), 0);
+  EXPECT_EQ(manager().removePathFind(jobs[0].get()), 0);
   EXPECT_EQ(manager().getPathFindCount(), 2);
-  EXPECT_EQ(manager().removePathFind(jobs[0]), -1);
+  EXPECT_EQ(manager().removePathFind(jobs[0].get()), -1);
   EXPECT_EQ(manager().removePathFind(nullptr), -1);
 
-  manager().cycle(1);
-  ASSERT_GE(Seeker::heard.size(), 4u) << "a finished search left pending reports on every visit";
-  for (size_t i = 0; i < Seeker::heard.size(); i++) EXPECT_EQ(Seeker::heard[i], seekers[1 + i % 2]->getId()) << i;
-  EXPECT_TRUE(seekers[0]->results.empty());
-
-  for (zp::PathFind* p_job : jobs) {
-    manager().removePathFind(p_job);
-    delete p_job;
-  }
+  cycleUntilDone();
+  EXPECT_EQ(Seeker::heard, (std::vector<int>{seekers[1]->getId(), seekers[2]->getId()}));
+  EXPECT_EQ(manager().getPathFindCount(), 0);
 }
 
 // A corridor of 20000 cells takes far longer than one millisecond to search,

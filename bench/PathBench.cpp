@@ -1,0 +1,297 @@
+// Time of one path search across a map with 30 % of its cells blocked, start
+// in one corner and goal in the other; with the libtcod library present, its
+// A* on the same map for comparison. Prints both times, their ratio and the
+// cost of both routes (straight step 1, diagonal step the square root of 2).
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Box.h"
+#include "Object.h"
+#include "ObjectList.h"
+#include "Path.h"
+#include "PathFind.h"
+#include "PathManager.h"
+#include "Vector.h"
+#include "WorldManager.h"
+
+#ifdef ZP_HAVE_LIBTCOD
+#include <libtcod/fov.h>
+#include <libtcod/path.h>
+#endif
+
+namespace {
+
+using Route = std::vector<std::pair<int, int>>;
+
+bool blockedAt(const std::vector<bool>& map, int size, int x, int y) { return map[static_cast<size_t>(y) * size + x]; }
+
+// Cheapest route cost from corner to corner under the engine's moves (8
+// neighbours, straight step 1, diagonal the square root of 2, no diagonal
+// between two blocked cells); infinite when there is none.
+double optimalCost(const std::vector<bool>& map, int size) {
+  std::vector<double> cost(map.size(), INFINITY);
+  using Entry = std::pair<double, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+  cost[0] = 0;
+  queue.push({0, 0});
+  while (!queue.empty()) {
+    auto [c, i] = queue.top();
+    queue.pop();
+    if (c > cost[i]) continue;
+    int x = i % size;
+    int y = i / size;
+    for (int dy = -1; dy <= 1; dy++) {
+      for (int dx = -1; dx <= 1; dx++) {
+        int nx = x + dx;
+        int ny = y + dy;
+        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= size || ny >= size) continue;
+        if (blockedAt(map, size, nx, ny)) continue;
+        if (dx && dy && blockedAt(map, size, nx, y) && blockedAt(map, size, x, ny)) continue;
+        double next = c + ((dx && dy) ? std::sqrt(2.0) : 1.0);
+        if (next < cost[ny * size + nx]) {
+          cost[ny * size + nx] = next;
+          queue.push({next, ny * size + nx});
+        }
+      }
+    }
+  }
+  return cost.back();
+}
+
+// The same blocked cells for every run: 30 % of the map, the two corners kept
+// free, from the first seed (counting up from a fixed one) whose map has a
+// route between the corners.
+std::vector<bool> makeMap(int size) {
+  for (unsigned seed = 20261216u;; seed++) {
+    std::mt19937 rng(seed);
+    std::bernoulli_distribution blocked(0.3);
+    std::vector<bool> map(static_cast<size_t>(size) * size);
+    for (size_t i = 0; i < map.size(); i++) map[i] = blocked(rng);
+    map.front() = false;
+    map.back() = false;
+    if (std::isfinite(optimalCost(map, size))) return map;
+  }
+}
+
+double routeCost(const Route& route) {
+  double cost = 0;
+  for (size_t i = 1; i < route.size(); i++) {
+    int dx = std::abs(route[i].first - route[i - 1].first);
+    int dy = std::abs(route[i].second - route[i - 1].second);
+    cost += (dx && dy) ? std::sqrt(2.0) : 1.0;
+  }
+  return cost;
+}
+
+std::map<int, double> zephel_cost;
+std::map<int, double> libtcod_cost;
+std::map<int, double> libtcod_same_rules_cost;
+
+// The world of one map: a 1 x 1 HARD object on every blocked cell and a
+// seeker in the top-left corner. Kept for the process, one map at a time.
+struct ZephelWorld {
+  int size = 0;
+  zp::Object* seeker = nullptr;
+
+  void build(int new_size) {
+    if (size == new_size) return;
+    zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+    if (world_manager.isStarted()) world_manager.shutDown();
+    world_manager.startUp();
+    if (!zp::PathManager::getInstance().isStarted()) zp::PathManager::getInstance().startUp();
+    size = new_size;
+    world_manager.setBoundary(zp::Box(zp::Vector(0, 0), static_cast<float>(size), static_cast<float>(size)));
+    std::vector<bool> map = makeMap(size);
+    for (int y = 0; y < size; y++) {
+      for (int x = 0; x < size; x++) {
+        if (!map[static_cast<size_t>(y) * size + x]) continue;
+        zp::Object* p_o = new zp::Object;
+        p_o->setPosition(zp::Vector(static_cast<float>(x), static_cast<float>(y)));
+      }
+    }
+    seeker = new zp::Object;
+    seeker->setSolidness(zp::SPECTRAL);
+    seeker->setPosition(zp::Vector(0, 0));
+  }
+};
+
+ZephelWorld zephel_world;
+
+void BM_ZephelSearch(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  zephel_world.build(size);
+  zp::Object* seeker = zephel_world.seeker;
+  zp::Vector goal(static_cast<float>(size - 1), static_cast<float>(size - 1));
+  for (auto _ : state) {
+    seeker->setPath(zp::Path());
+    if (seeker->findPath(goal) != 0) {
+      state.SkipWithError("findPath refused the search");
+      return;
+    }
+    // Enough time to finish in one call, as a frame with room to spare would.
+    zp::PathManager::getInstance().cycle(INT_MAX / 2);
+  }
+  zp::Path path = seeker->getPath();
+  if (path.getNodeCount() == 0) {
+    state.SkipWithError("no route found");
+    return;
+  }
+  Route route;
+  for (int i = 0; i < path.getNodeCount(); i++)
+    route.push_back({static_cast<int>(path.getNode(i).getX()), static_cast<int>(path.getNode(i).getY())});
+  zephel_cost[size] = routeCost(route);
+  state.counters["route_cost"] = zephel_cost[size];
+  state.counters["route_nodes"] = static_cast<double>(route.size());
+}
+BENCHMARK(BM_ZephelSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// One blocked-cell query as the search makes it: the collision list of the
+// seeker placed on a cell.
+void BM_ZephelCollisionQuery(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  zephel_world.build(size);
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  int i = 0;
+  for (auto _ : state) {
+    i = (i + 7919) % (size * size);
+    zp::ObjectList collisions =
+        world_manager.getCollisions(zephel_world.seeker, zp::Vector(static_cast<float>(i % size), static_cast<float>(i / size)));
+    benchmark::DoNotOptimize(collisions.getCount());
+  }
+}
+BENCHMARK(BM_ZephelCollisionQuery)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+#ifdef ZP_HAVE_LIBTCOD
+void recordLibtcodRoute(benchmark::State& state, TCOD_path_t path, bool found, std::map<int, double>& costs) {
+  int size = static_cast<int>(state.range(0));
+  if (!found) {
+    state.SkipWithError("no route found");
+    return;
+  }
+  Route route = {{0, 0}};
+  for (int i = 0; i < TCOD_path_size(path); i++) {
+    int x = 0;
+    int y = 0;
+    TCOD_path_get(path, i, &x, &y);
+    route.push_back({x, y});
+  }
+  costs[size] = routeCost(route);
+  state.counters["route_cost"] = costs[size];
+  state.counters["route_nodes"] = static_cast<double>(route.size());
+}
+
+// The library's own map: blocked cells not walkable, diagonal cost 1.41. Its
+// moves differ from the engine's: it also steps diagonally between two
+// blocked cells, so its routes can be shorter.
+void BM_LibtcodSearch(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  std::vector<bool> map = makeMap(size);
+  TCOD_Map* tcod_map = TCOD_map_new(size, size);
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) TCOD_map_set_properties(tcod_map, x, y, true, !blockedAt(map, size, x, y));
+  TCOD_path_t path = TCOD_path_new_using_map(tcod_map, 1.41f);
+  bool found = false;
+  for (auto _ : state) {
+    found = TCOD_path_compute(path, 0, 0, size - 1, size - 1);
+    benchmark::DoNotOptimize(found);
+  }
+  recordLibtcodRoute(state, path, found, libtcod_cost);
+  TCOD_path_delete(path);
+  TCOD_map_delete(tcod_map);
+}
+BENCHMARK(BM_LibtcodSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+struct SameRules {
+  const std::vector<bool>* map;
+  int size;
+};
+
+// The engine's moves through the library's cost callback: no diagonal between
+// two blocked cells.
+float sameRulesCost(int x_from, int y_from, int x_to, int y_to, void* user_data) {
+  const SameRules* rules = static_cast<const SameRules*>(user_data);
+  const std::vector<bool>& map = *rules->map;
+  if (blockedAt(map, rules->size, x_to, y_to)) return 0.0f;
+  if (x_from != x_to && y_from != y_to && blockedAt(map, rules->size, x_to, y_from) &&
+      blockedAt(map, rules->size, x_from, y_to))
+    return 0.0f;
+  return 1.0f;
+}
+
+void BM_LibtcodSameRulesSearch(benchmark::State& state) {
+  int size = static_cast<int>(state.range(0));
+  std::vector<bool> map = makeMap(size);
+  SameRules rules{&map, size};
+  TCOD_path_t path = TCOD_path_new_using_function(size, size, sameRulesCost, &rules, 1.41f);
+  bool found = false;
+  for (auto _ : state) {
+    found = TCOD_path_compute(path, 0, 0, size - 1, size - 1);
+    benchmark::DoNotOptimize(found);
+  }
+  recordLibtcodRoute(state, path, found, libtcod_same_rules_cost);
+  TCOD_path_delete(path);
+}
+BENCHMARK(BM_LibtcodSameRulesSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+#endif
+
+// Prints as usual and keeps the wall and CPU time per search of each run.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (!run.error_occurred) times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, std::pair<double, double>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  std::printf("\nTimes per search in ms (wall / CPU); route costs with diagonal steps of sqrt(2).\n");
+  for (int size : {64, 256}) {
+    std::string arg = "/" + std::to_string(size);
+    auto ours = collector.times.find("BM_ZephelSearch" + arg);
+    if (ours == collector.times.end()) continue;
+    double optimal = optimalCost(makeMap(size), size);
+    std::printf("%d x %d: optimal route cost %.4f\n", size, size, optimal);
+    std::printf("  zephel                 %10.3f / %10.3f, route cost %.4f (%s)\n", ours->second.first,
+                ours->second.second, zephel_cost[size], std::fabs(zephel_cost[size] - optimal) < 1e-3 ? "optimal" : "NOT OPTIMAL");
+#ifdef ZP_HAVE_LIBTCOD
+    struct Other {
+      const char* label;
+      const char* name;
+      std::map<int, double>* costs;
+    };
+    for (const Other& other : {Other{"libtcod, its own map  ", "BM_LibtcodSearch", &libtcod_cost},
+                               Other{"libtcod, engine's moves", "BM_LibtcodSameRulesSearch", &libtcod_same_rules_cost}}) {
+      auto theirs = collector.times.find(other.name + arg);
+      if (theirs == collector.times.end()) continue;
+      double cost = (*other.costs)[size];
+      std::printf("  %s %10.3f / %10.3f, route cost %.4f (%s); ratio zephel / libtcod %.1f wall, %.1f CPU\n",
+                  other.label, theirs->second.first, theirs->second.second, cost,
+                  std::fabs(cost - optimal) < 0.05 ? "optimal within rounding" : "differs from the optimum",
+                  ours->second.first / theirs->second.first, ours->second.second / theirs->second.second);
+    }
+#else
+    std::printf("  libtcod not found at build time: no comparison\n");
+#endif
+  }
+  benchmark::Shutdown();
+  return 0;
+}
