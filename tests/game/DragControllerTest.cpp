@@ -10,6 +10,7 @@
 #include "Item.h"
 #include "ItemBin.h"
 #include "OrderBag.h"
+#include "ResourceManager.h"
 #include "WorldManager.h"
 
 namespace {
@@ -165,4 +166,17 @@ TEST_F(DragControllerTest, AHeadlessGameNeedsNoMouse) {
   DragController* p_controller = new DragController;
   step(3);
   EXPECT_EQ(p_controller->getCarried(), NO_ITEM);
+}
+
+TEST_F(DragControllerTest, WithoutSoundsItStillCarries) {
+  zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();
+  resource_manager.shutDown();
+  resource_manager.startUp();
+  moveMouse(APPLE_BIN);
+  button(true);
+  moveMouse(BAG);
+  button(false);
+  EXPECT_EQ(p_bag->getContent(0), APPLE);
+  EXPECT_TRUE(logged("RM::getSound(): Warning! Sound 'pickup' not found."));
+  EXPECT_TRUE(logged("RM::getSound(): Warning! Sound 'drop-bag' not found."));
 }

@@ -128,7 +128,11 @@ class EndToEnd : public ::testing::Test {
                      "/docs/screenshots";
     fs::create_directories(screenshot_dir);
 
-    game = spawn({std::string(binary_dir) + "/zephel"}, game_dir,
+  }
+
+  // Starts the program in its run directory on our display and waits for its window.
+  void launch() {
+    game = spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
                  {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200))
@@ -289,10 +293,12 @@ class EndToEnd : public ::testing::Test {
 }  // namespace
 
 TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
+  launch();
   const std::string lost = "You lost!";
 
   // The splash: the green name, then the blue insect; a key skips the rest.
-  ASSERT_TRUE(waitFor([&] { return count(capture(), 0, 0, 79, 23, sf::Color::Blue) > 50; }, 90, 200))
+  // Most of the insect is in view once its head is above row 18.
+  ASSERT_TRUE(waitFor([&] { return count(capture(), 0, 0, 79, 17, sf::Color::Blue) > 50; }, 90, 200))
       << "the insect never showed";
   screenshot("splash.png");
   key("space");
@@ -364,4 +370,19 @@ TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
   bool stopped = false;
   for (size_t i = lines.size() - 3; i < lines.size(); i++) stopped = stopped || lines[i].second == "** Game engine stopped **";
   EXPECT_TRUE(stopped);
+}
+
+TEST_F(EndToEnd, AnEngineThatCannotStartIsReportedAndExitsWithZero) {
+  fs::remove(game_dir + "/zp-font.ttf");
+  game = spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
+               {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+  int status = -1;
+  ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));
+  game_exited = true;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(countLogged("DisplayManager::startUp(): Unable to load font from file 'zp-font.ttf'."), 1);
+  EXPECT_EQ(countLogged("Error starting game manager!"), 1);
+  EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
+  for (const auto& entry : log()) EXPECT_EQ(entry.second.find("RM::loadSprite()"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
+#include "ResourceManager.h"
 #include "WorldFixture.h"
 #include "WorldManager.h"
 
@@ -193,4 +194,16 @@ TEST_F(OrderManagerTest, AnOrderWithNoTimeFailsAtItsFirstTick) {
   step(3);
   EXPECT_EQ(p_manager->getFails(), 1);
   EXPECT_EQ(messages().back(), "Didn't fill order on time... -1 point! New score: 99");
+}
+
+TEST_F(OrderManagerTest, WithoutSoundsTheGameGoesOnSilently) {
+  zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();
+  resource_manager.shutDown();
+  resource_manager.startUp();
+  OrderManager* p_manager = new OrderManager(p_hud);
+  reportBag(0);
+  reportBag(-1);
+  EXPECT_EQ(p_manager->getFails(), 1);
+  EXPECT_TRUE(logged("RM::getSound(): Warning! Sound 'order-success' not found."));
+  EXPECT_TRUE(logged("RM::getSound(): Warning! Sound 'order-fail' not found."));
 }
