@@ -26,14 +26,14 @@ namespace {
 // Ids are never reused, so the counter only ever grows.
 int next_object_id = 1;
 
-// The manager that produces events of the label; null when none is built.
-Manager* managerFor(const std::string& event_name) {
-  if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT) return &InputManager::getInstance();
-  if (event_name == STEP_EVENT) return &GameManager::getInstance();
+// The manager that produces events of the label.
+Manager& managerFor(const std::string& event_name) {
+  if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT) return InputManager::getInstance();
+  if (event_name == STEP_EVENT) return GameManager::getInstance();
   if (event_name == NETWORK_EVENT || event_name == KEYBOARD_NETWORK_EVENT || event_name == MOUSE_NETWORK_EVENT ||
       event_name == CUSTOM_NETWORK_EVENT)
-    return &NetworkManager::getInstance();
-  return &WorldManager::getInstance();
+    return NetworkManager::getInstance();
+  return WorldManager::getInstance();
 }
 
 }  // namespace
@@ -263,13 +263,7 @@ int Object::registerInterest(std::string event_name_in) {
                                        MAX_OBJ_EVENTS, event_name_in.c_str());
     return -1;
   }
-  Manager* p_manager = managerFor(event_name_in);
-  if (p_manager == nullptr) {
-    LogManager::getInstance().writeLog("Object::registerInterest(): Error! No manager delivers event '%s'",
-                                       event_name_in.c_str());
-    return -1;
-  }
-  if (p_manager->registerInterest(this, event_name_in) != 0) return -1;
+  if (managerFor(event_name_in).registerInterest(this, event_name_in) != 0) return -1;
   event_name[event_count] = event_name_in;
   event_count++;
   modified[EVENTS] = true;
@@ -284,8 +278,7 @@ int Object::unregisterInterest(std::string event_name_in) {
                                        event_name_in.c_str());
     return -1;
   }
-  Manager* p_manager = managerFor(event_name_in);
-  if (p_manager == nullptr || p_manager->unregisterInterest(this, event_name_in) != 0) return -1;
+  if (managerFor(event_name_in).unregisterInterest(this, event_name_in) != 0) return -1;
   for (int j = i; j < event_count - 1; j++) event_name[j] = event_name[j + 1];
   event_count--;
   event_name[event_count].clear();

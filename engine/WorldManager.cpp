@@ -11,6 +11,7 @@
 #include "LogManager.h"
 #include "Object.h"
 #include "ObjectListIterator.h"
+#include "ViewObject.h"
 #include "utility.h"
 
 namespace zp {
@@ -271,7 +272,8 @@ void WorldManager::draw() {
     ObjectListIterator li(&visible);
     for (li.first(); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
-      if (boxIntersectsBox(getWorldBox(p_o), view)) p_o->draw();
+      // View objects stand in view coordinates, so they are always in view.
+      if (dynamic_cast<ViewObject*>(p_o) != nullptr || boxIntersectsBox(getWorldBox(p_o), view)) p_o->draw();
     }
   }
 }
