@@ -144,6 +144,15 @@ bool PathFind::popOpen(int& x, int& y) {
 }
 
 int PathFind::cycleOnce() {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("PathFind::cycleOnce(): Error! out of memory.  Cannot find path.");
+    return PATH_FAILED;
+  }
+}
+
+int PathFind::step() {
   if (!has_graph) {
     LogManager::getInstance().writeLog("PathFind::cycleOnce(): node graph not allocated.  Cannot find path.");
     return PATH_FAILED;
@@ -234,6 +243,15 @@ int PathFind::cycleOnce() {
 }
 
 Path PathFind::getPath() const {
+  try {
+    return route();
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("PathFind::getPath(): Error! out of memory building the route.");
+    return Path();
+  }
+}
+
+Path PathFind::route() const {
   Path path;
   if (!found) return path;
   std::vector<Vector> nodes;

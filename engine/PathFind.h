@@ -67,6 +67,9 @@ class PathFind {
     }
   };
 
+  // cycleOnce and getPath without the guard against running out of memory.
+  int step();
+  Path route() const;
   int index(int x, int y) const { return y * graph_width + x; }
   bool inGraph(int x, int y) const { return x >= 0 && y >= 0 && x < graph_width && y < graph_height; }
   // Whether the object standing at (x, y) would overlap a HARD object other
