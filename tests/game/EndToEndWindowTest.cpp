@@ -1,5 +1,6 @@
 // Plays the real program on a virtual X display of its own, with real X input
-// (xdotool), reading its log and its window's pixels.
+// (xdotool), reading its log and its window's pixels, and keeps screenshots of
+// the splash, the start screen, a game in play and the game-over screen.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -124,8 +125,10 @@ class EndToEnd : public ::testing::Test {
         << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
         << "logfile:zephel.log,\nrandom_seed:" << SEED << ",\n";
     log_path = game_dir + "/zephel.log";
-    screenshot_dir = std::string(std::getenv("ZP_SOURCE_DIR") ? std::getenv("ZP_SOURCE_DIR") : ".") +
-                     "/docs/screenshots";
+    // Into the build tree, unless asked for elsewhere: the committed pictures in
+    // docs/screenshots are refreshed with ZP_SCREENSHOT_DIR pointing there.
+    const char* asked = std::getenv("ZP_SCREENSHOT_DIR");
+    screenshot_dir = asked != nullptr ? asked : std::string(binary_dir) + "/screenshots";
     fs::create_directories(screenshot_dir);
 
   }
