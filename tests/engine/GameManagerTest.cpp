@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -150,20 +151,25 @@ TEST_F(GameManagerRun, TheLoopDeliversNumberedStepsAndFinishesThePassThatSetsGam
 }
 
 TEST_F(GameManagerRun, AnOverlongPassIsReportedButNotTheFirstOne) {
-  ASSERT_EQ(start("frame_time:10,\n"), 0);
+  ASSERT_EQ(start("frame_time:100,\n"), 0);
   new StepWatcher([&](int step) {
-    if (step == 0 || step == 2) zp::platform::sleepMilliseconds(25);
+    if (step == 0 || step == 2 || step == 3) zp::platform::sleepMilliseconds(130);
     if (step == 4) zp::GameManager::getInstance().setGameOver(true);
   });
   zp::GameManager::getInstance().run();
-  int reports = 0;
-  for (const std::string& m : messages()) {
-    if (m.rfind("GameManager::run(): Can't keep up! frame_time 10 ms, split ", 0) == 0) {
-      reports++;
-      EXPECT_EQ(m.substr(m.size() - 3), " ms");
-    }
+  // The step count in each line's stamp tells which pass complained. The pass
+  // after an overrun (3) always does; the first pass (0) never does.
+  std::vector<int> reported;
+  const std::string report = "GameManager::run(): Can't keep up! frame_time 100 ms, split 13";
+  for (const std::string& line : zp_test::rawLines(log_path)) {
+    size_t at = line.find(report);
+    if (at == std::string::npos) continue;
+    reported.push_back(std::atoi(line.substr(9, at - 9).c_str()));
+    EXPECT_EQ(line.substr(line.size() - 3), " ms");
   }
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), 0), 0);
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), 3), 1);
+  for (int step : reported) EXPECT_TRUE(step == 2 || step == 3) << step;
 }
 
 TEST_F(GameManagerRun, AFrameTimeOfZeroNeverSleepsNorComplains) {

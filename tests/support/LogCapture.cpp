@@ -86,12 +86,14 @@ int LogCapture::countLogged(const std::string& message) const {
   return count;
 }
 
-std::vector<std::string> LogCapture::rawLines() const {
+std::vector<std::string> rawLines(const std::string& path) {
   std::vector<std::string> result;
-  std::istringstream in(readFile(log_path));
+  std::istringstream in(readFile(path));
   std::string line;
   while (std::getline(in, line)) result.push_back(line);
   return result;
 }
+
+std::vector<std::string> LogCapture::rawLines() const { return zp_test::rawLines(log_path); }
 
 }  // namespace zp_test

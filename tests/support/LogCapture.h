@@ -19,6 +19,9 @@ std::string readFile(const std::string& path);
 // cut off, so only the messages remain.
 std::vector<std::string> logMessages(const std::string& path);
 
+// The lines of a file as they stand.
+std::vector<std::string> rawLines(const std::string& path);
+
 class LogCapture : public ::testing::Test {
  protected:
   void SetUp() override;
