@@ -105,7 +105,7 @@ class EndToEnd : public ::testing::Test {
     // A display of our own, so that nothing else moves the pointer or takes keys.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
                  "", {});
     close(fds[1]);
     std::string number;
