@@ -287,6 +287,10 @@ Vector viewToWorld(Vector view_position) {
 }
 
 Vector getNormal(const Object* p_o1, const Object* p_o2) {
+  if (p_o1 == nullptr || p_o2 == nullptr) {
+    LogManager::getInstance().writeLog("getNormal(): Error! No Object given. Returning (0,0).");
+    return Vector(0, 0);
+  }
   Vector step = p_o1->getVelocity();
   Vector safe = p_o1->getPosition();
   Box box2 = getWorldBox(p_o2);

@@ -479,6 +479,26 @@ TEST_F(WorldManagerTest, StartingTwiceSaysSoAndKeepsTheObjects) {
   EXPECT_EQ(world().getAllObjects().getCount(), 1);
 }
 
+TEST_F(WorldManagerTest, NoObjectIsRefusedWithALogLine) {
+  Probe* p_o = place(zp::HARD, zp::Vector(5, 5));
+  EXPECT_EQ(world().insertObject(nullptr), -1);
+  EXPECT_EQ(world().removeObject(nullptr), -1);
+  EXPECT_EQ(world().moveObject(nullptr, zp::Vector(1, 1)), -1);
+  EXPECT_TRUE(world().getCollisions(nullptr, zp::Vector(5, 5)).isEmpty());
+  EXPECT_EQ(zp::getNormal(nullptr, p_o), zp::Vector(0, 0));
+  EXPECT_EQ(world().markForDelete(nullptr), -1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "WorldManager::insertObject(): Error! No Object given.",
+                            "WorldManager::removeObject(): Error! No Object given.",
+                            "WorldManager::moveObject(): Error! No Object given.",
+                            "WorldManager::getCollisions(): Error! No Object given.",
+                            "getNormal(): Error! No Object given. Returning (0,0).",
+                            "WorldManager::markForDelete(): Error! unable to add Object (nil) to deletions list",
+                        }));
+  world().update();
+  EXPECT_EQ(world().getAllObjects().getCount(), 1);
+}
+
 TEST_F(WorldLifecycleTest, ObjectsMadeWhileTheWorldIsStoppedAreNotFiled) {
   Probe::destroyed.clear();
   auto* p_o = new Probe();
