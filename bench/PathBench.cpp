@@ -1,7 +1,8 @@
 // Time of one path search across a map with 30 % of its cells blocked, start
-// in one corner and goal in the other; with the libtcod library present, its
-// A* on the same map for comparison. Prints both times, their ratio and the
-// cost of both routes (straight step 1, diagonal step the square root of 2).
+// in one corner and goal in the other, against a plain Dijkstra search over a
+// table of blocked cells on the same map and moves (the optimum it finds checks
+// the route). Prints both times, their ratio and the cost of the route
+// (straight step 1, diagonal step the square root of 2).
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -24,10 +25,6 @@
 #include "Vector.h"
 #include "WorldManager.h"
 
-#ifdef ZP_HAVE_LIBTCOD
-#include <libtcod/fov.h>
-#include <libtcod/path.h>
-#endif
 
 namespace {
 
@@ -94,8 +91,6 @@ double routeCost(const Route& route) {
 }
 
 std::map<int, double> zephel_cost;
-std::map<int, double> libtcod_cost;
-std::map<int, double> libtcod_same_rules_cost;
 
 // The world of one map: a 1 x 1 HARD object on every blocked cell and a
 // seeker in the top-left corner. Kept for the process, one map at a time.
@@ -171,78 +166,19 @@ void BM_ZephelCollisionQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_ZephelCollisionQuery)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
-#ifdef ZP_HAVE_LIBTCOD
-void recordLibtcodRoute(benchmark::State& state, TCOD_path_t path, bool found, std::map<int, double>& costs) {
-  int size = static_cast<int>(state.range(0));
-  if (!found) {
-    state.SkipWithError("no route found");
-    return;
-  }
-  Route route = {{0, 0}};
-  for (int i = 0; i < TCOD_path_size(path); i++) {
-    int x = 0;
-    int y = 0;
-    TCOD_path_get(path, i, &x, &y);
-    route.push_back({x, y});
-  }
-  costs[size] = routeCost(route);
-  state.counters["route_cost"] = costs[size];
-  state.counters["route_nodes"] = static_cast<double>(route.size());
-}
-
-// The library's own map: blocked cells not walkable, diagonal cost 1.41. Its
-// moves differ from the engine's: it also steps diagonally between two
-// blocked cells, so its routes can be shorter.
-void BM_LibtcodSearch(benchmark::State& state) {
+// The baseline: the same map searched as a plain table of blocked cells, with
+// no world behind it.
+void BM_TableDijkstra(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   std::vector<bool> map = makeMap(size);
-  TCOD_Map* tcod_map = TCOD_map_new(size, size);
-  for (int y = 0; y < size; y++)
-    for (int x = 0; x < size; x++) TCOD_map_set_properties(tcod_map, x, y, true, !blockedAt(map, size, x, y));
-  TCOD_path_t path = TCOD_path_new_using_map(tcod_map, 1.41f);
-  bool found = false;
+  double cost = 0;
   for (auto _ : state) {
-    found = TCOD_path_compute(path, 0, 0, size - 1, size - 1);
-    benchmark::DoNotOptimize(found);
+    cost = optimalCost(map, size);
+    benchmark::DoNotOptimize(cost);
   }
-  recordLibtcodRoute(state, path, found, libtcod_cost);
-  TCOD_path_delete(path);
-  TCOD_map_delete(tcod_map);
+  state.counters["route_cost"] = cost;
 }
-BENCHMARK(BM_LibtcodSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
-
-struct SameRules {
-  const std::vector<bool>* map;
-  int size;
-};
-
-// The engine's moves through the library's cost callback: no diagonal between
-// two blocked cells.
-float sameRulesCost(int x_from, int y_from, int x_to, int y_to, void* user_data) {
-  const SameRules* rules = static_cast<const SameRules*>(user_data);
-  const std::vector<bool>& map = *rules->map;
-  if (blockedAt(map, rules->size, x_to, y_to)) return 0.0f;
-  if (x_from != x_to && y_from != y_to && blockedAt(map, rules->size, x_to, y_from) &&
-      blockedAt(map, rules->size, x_from, y_to))
-    return 0.0f;
-  return 1.0f;
-}
-
-void BM_LibtcodSameRulesSearch(benchmark::State& state) {
-  int size = static_cast<int>(state.range(0));
-  std::vector<bool> map = makeMap(size);
-  SameRules rules{&map, size};
-  TCOD_path_t path = TCOD_path_new_using_function(size, size, sameRulesCost, &rules, 1.41f);
-  bool found = false;
-  for (auto _ : state) {
-    found = TCOD_path_compute(path, 0, 0, size - 1, size - 1);
-    benchmark::DoNotOptimize(found);
-  }
-  recordLibtcodRoute(state, path, found, libtcod_same_rules_cost);
-  TCOD_path_delete(path);
-}
-BENCHMARK(BM_LibtcodSameRulesSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_TableDijkstra)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps the wall and CPU time per search of each run.
 class Collector : public benchmark::ConsoleReporter {
@@ -272,25 +208,11 @@ int main(int argc, char** argv) {
     std::printf("%d x %d: optimal route cost %.4f\n", size, size, optimal);
     std::printf("  zephel                 %10.3f / %10.3f, route cost %.4f (%s)\n", ours->second.first,
                 ours->second.second, zephel_cost[size], std::fabs(zephel_cost[size] - optimal) < 1e-3 ? "optimal" : "NOT OPTIMAL");
-#ifdef ZP_HAVE_LIBTCOD
-    struct Other {
-      const char* label;
-      const char* name;
-      std::map<int, double>* costs;
-    };
-    for (const Other& other : {Other{"libtcod, its own map  ", "BM_LibtcodSearch", &libtcod_cost},
-                               Other{"libtcod, engine's moves", "BM_LibtcodSameRulesSearch", &libtcod_same_rules_cost}}) {
-      auto theirs = collector.times.find(other.name + arg);
-      if (theirs == collector.times.end()) continue;
-      double cost = (*other.costs)[size];
-      std::printf("  %s %10.3f / %10.3f, route cost %.4f (%s); ratio zephel / libtcod %.1f wall, %.1f CPU\n",
-                  other.label, theirs->second.first, theirs->second.second, cost,
-                  std::fabs(cost - optimal) < 0.05 ? "optimal within rounding" : "differs from the optimum",
-                  ours->second.first / theirs->second.first, ours->second.second / theirs->second.second);
-    }
-#else
-    std::printf("  libtcod not found at build time: no comparison\n");
-#endif
+    auto table = collector.times.find("BM_TableDijkstra" + arg);
+    if (table != collector.times.end())
+      std::printf("  table Dijkstra         %10.3f / %10.3f; ratio zephel / table %.1f wall, %.1f CPU\n",
+                  table->second.first, table->second.second, ours->second.first / table->second.first,
+                  ours->second.second / table->second.second);
   }
   benchmark::Shutdown();
   return 0;
