@@ -1,5 +1,6 @@
 #include "SceneGraph.h"
 
+#include "Config.h"
 #include "GameManager.h"
 #include "LogManager.h"
 #include "Object.h"
@@ -20,11 +21,20 @@ bool gameOver() { return GameManager::getInstance().getGameOver(); }
 
 }  // namespace
 
-SceneGraph::SceneGraph() {}
+SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true) {}
 
 int SceneGraph::startUp() {
   type_map.clear();
   LogManager::getInstance().writeLog(1, "Scenegraph configuration: SIMPLE");
+  const Config& config = Config::getInstance();
+  int width = config.getGridWidth();
+  int height = config.getGridHeight();
+  if (solid_index.setCellSize(static_cast<float>(width), static_cast<float>(height)) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::startUp(): Warning! grid cell %d x %d is not positive. Using %g x %g.", width, height,
+        static_cast<double>(solid_index.getCellWidth()), static_cast<double>(solid_index.getCellHeight()));
+  }
+  if (want_index) rebuildIndex();
   return 0;
 }
 
@@ -43,9 +53,12 @@ int SceneGraph::insertObject(Object* p_o) {
                          p_o->getId());
     return -1;
   }
-  if (p_o->isSolid() && solid_objects.insert(p_o) != 0) {
-    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
-    return -1;
+  if (p_o->isSolid()) {
+    if (solid_objects.insert(p_o) != 0) {
+      log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
+      return -1;
+    }
+    indexSolid(p_o);
   }
   if (!p_o->isVisible()) return 0;
   int altitude = p_o->getAltitude();
@@ -74,7 +87,12 @@ int SceneGraph::removeObject(Object* p_o) {
       int altitude = p_o->getAltitude();
       if (!altitudeInRange(altitude) || visible_objects[altitude].remove(p_o) != 0) failed = true;
     }
-    if (p_o->isSolid() && solid_objects.remove(p_o) != 0) failed = true;
+    if (p_o->isSolid()) {
+      if (solid_objects.remove(p_o) == 0)
+        unindexSolid(p_o);
+      else
+        failed = true;
+    }
   }
   if (failed) {
     LogManager::getInstance().writeLog("SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
@@ -104,9 +122,13 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
                            type.c_str());
       result = -1;
     }
-    if (p_o->isSolid() && solid_objects.remove(p_o) != 0 && !gameOver()) {
-      log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for solid_objects!", type.c_str());
-      result = -1;
+    if (p_o->isSolid()) {
+      if (solid_objects.remove(p_o) == 0) {
+        unindexSolid(p_o);
+      } else if (!gameOver()) {
+        log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for solid_objects!", type.c_str());
+        result = -1;
+      }
     }
     if (inactive_objects.insert(p_o) != 0 && !gameOver()) {
       log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!",
@@ -129,9 +151,13 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
     log_manager.writeLog("SceneGraph::updateActive(): insert Object (%s) failed for visible_objects!", type.c_str());
     result = -1;
   }
-  if (p_o->isSolid() && solid_objects.insert(p_o) != 0 && !gameOver()) {
-    log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for solid_objects!", type.c_str());
-    result = -1;
+  if (p_o->isSolid()) {
+    if (solid_objects.insert(p_o) == 0) {
+      indexSolid(p_o);
+    } else if (!gameOver()) {
+      log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for solid_objects!", type.c_str());
+      result = -1;
+    }
   }
   if (inactive_objects.remove(p_o) != 0 && !gameOver()) {
     log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!", type.c_str());
@@ -172,13 +198,17 @@ int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
   bool solid_now = p_o->isSolid();
   bool solid_next = new_solidness == HARD || new_solidness == SOFT;
   if (solid_now && new_solidness == SPECTRAL) {
-    if (solid_objects.remove(p_o) != 0 && !gameOver())
+    if (solid_objects.remove(p_o) == 0)
+      unindexSolid(p_o);
+    else if (!gameOver())
       LogManager::getInstance().writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
                                          p_o->getType().c_str());
     return 0;
   }
   if (p_o->getSolidness() == SPECTRAL && solid_next) {
-    if (solid_objects.insert(p_o) != 0 && !gameOver()) {
+    if (solid_objects.insert(p_o) == 0) {
+      indexSolid(p_o);
+    } else if (!gameOver()) {
       LogManager::getInstance().writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
       return -1;
     }
@@ -221,7 +251,16 @@ int SceneGraph::updateType(Object* p_o, std::string new_type) {
   return 0;
 }
 
-int SceneGraph::updatePosition(Object*, Vector) { return 0; }
+int SceneGraph::updatePosition(Object* p_o, Vector new_position) {
+  if (!index_current) return 0;
+  if (solid_index.move(p_o, getWorldBox(p_o, new_position)) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::updatePosition(): Error! unable to move Object (id %d) in the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+  return 0;
+}
 
 ObjectList SceneGraph::activeObjects() const { return objects; }
 
@@ -245,6 +284,14 @@ ObjectList SceneGraph::objectsOfType(std::string type) const {
 }
 
 ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
+  if (index_current) {
+    ObjectList collisions;
+    if (solid_index.query(getWorldBox(p_o, where), p_o, collisions) == 0) return collisions;
+  }
+  return scanCollisions(p_o, where);
+}
+
+ObjectList SceneGraph::scanCollisions(const Object* p_o, Vector where) const {
   ObjectList collisions;
   Box moved = getWorldBox(p_o, where);
   ObjectListIterator li(&solid_objects);
@@ -254,6 +301,62 @@ ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
     if (boxIntersectsBox(getWorldBox(p_other), moved)) collisions.insert(p_other);
   }
   return collisions;
+}
+
+int SceneGraph::setIndexed(bool new_indexed) {
+  want_index = new_indexed;
+  if (!new_indexed) {
+    dropIndex();
+    return 0;
+  }
+  return rebuildIndex();
+}
+
+bool SceneGraph::isIndexed() const { return index_current; }
+
+void SceneGraph::indexSolid(Object* p_o) {
+  if (!index_current) return;
+  if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+    // Filed twice in solid_objects, or out of memory: either way the index
+    // no longer mirrors the list.
+    LogManager::getInstance().writeLog(
+        "SceneGraph::indexSolid(): Error! unable to file Object (id %d) in the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+}
+
+void SceneGraph::unindexSolid(Object* p_o) {
+  if (!index_current) return;
+  if (solid_index.remove(p_o) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::unindexSolid(): Error! Object (id %d) missing from the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+}
+
+int SceneGraph::rebuildIndex() {
+  solid_index.clear();
+  next_rank = 0;
+  index_current = true;
+  ObjectListIterator li(&solid_objects);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_o = li.currentObject();
+    if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+      LogManager::getInstance().writeLog(
+          "SceneGraph::rebuildIndex(): Error! unable to file Object (id %d) in the spatial index. Scanning instead.",
+          p_o->getId());
+      dropIndex();
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void SceneGraph::dropIndex() {
+  solid_index.clear();
+  index_current = false;
 }
 
 }  // namespace zp
