@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "LogManager.h"
+#include "ResourceManager.h"
 #include "Sprite.h"
+#include "utility.h"
 
 namespace zp {
 
@@ -58,16 +61,56 @@ int Animation::draw(Vector position) {
     return result;
   }
   // The counters move even when drawing failed (headless), so time still passes.
-  slowdown_count++;
-  if (slowdown_count >= p_sprite->getSlowdown()) {
+  // Counted wide: a record may set either counter to the largest int.
+  const long long next_slowdown_count = static_cast<long long>(slowdown_count) + 1;
+  if (next_slowdown_count >= p_sprite->getSlowdown()) {
     slowdown_count = 0;
-    index++;
-    if (index >= p_sprite->getFrameCount()) {
-      index = 0;
-    }
+    const long long next_index = static_cast<long long>(index) + 1;
+    index = next_index >= p_sprite->getFrameCount() ? 0 : static_cast<int>(next_index);
+  } else {
+    slowdown_count = static_cast<int>(next_slowdown_count);
   }
   modified = true;
   return result;
+}
+
+std::string Animation::serialize(std::string selection) {
+  if (selection != "ALL" && !(selection.empty() && modified) && selection.find("ANIMATION,") == std::string::npos)
+    return "";
+  modified = false;
+  return "sprite_name:" + name + "," + "sprite_index:" + toString(index) + "," +
+         "sprite_slowdown_count:" + toString(slowdown_count) + ",";
+}
+
+int Animation::deserialize(std::string text) {
+  LogManager& log_manager = LogManager::getInstance();
+  match(text, "");
+
+  std::string value = match("", "sprite_name");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Animation::deserialize(): sprite_name is '%s'", value.c_str());
+    Sprite* p_new_sprite = ResourceManager::getInstance().getSprite(value);
+    if (p_new_sprite != nullptr) {
+      setSprite(p_new_sprite);
+    } else {
+      log_manager.writeLog("Animation::Match(): Sprite '%s' not found", value.c_str());
+    }
+    // The name is kept even for a sprite this side has not loaded.
+    setName(value);
+  }
+  value = match("", "sprite_index");
+  if (!value.empty()) {
+    const int new_index = parseInt(value);
+    log_manager.writeLog(20, "Animation::deserialize(): sprite_index is %d", new_index);
+    setIndex(new_index);
+  }
+  value = match("", "sprite_slowdown_count");
+  if (!value.empty()) {
+    const int new_slowdown_count = parseInt(value);
+    log_manager.writeLog(20, "Animation::deserialize(): sprite_slowdown_count is %d", new_slowdown_count);
+    setSlowdownCount(new_slowdown_count);
+  }
+  return 0;
 }
 
 Box Animation::getBox() const {

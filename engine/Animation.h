@@ -14,6 +14,17 @@ class Sprite;
 class Animation {
  public:
   Animation();
+  virtual ~Animation() = default;
+  Animation(const Animation&) = default;
+  Animation& operator=(const Animation&) = default;
+
+  // "sprite_name", "sprite_index" and "sprite_slowdown_count" as attribute
+  // text, when the selection is "ALL", or empty with the animation changed, or
+  // holds "ANIMATION,"; else an empty string. Writing clears the changed mark.
+  virtual std::string serialize(std::string selection);
+  // Applies those three items when present: the sprite (looked up by its label)
+  // before the index, which the sprite change resets. Always 0.
+  virtual int deserialize(std::string text);
 
   // Shows the sprite from frame 0 (null is stored too, keeping the old name);
   // the slowdown counter is left as it is.

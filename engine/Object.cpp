@@ -1,6 +1,10 @@
 #include "Object.h"
 
+#include <cctype>
+#include <climits>
+#include <cmath>
 #include <new>
+#include <vector>
 
 #include "Event.h"
 #include "EventKeyboard.h"
@@ -23,8 +27,18 @@ namespace zp {
 
 namespace {
 
-// Ids are never reused, so the counter only ever grows.
-int next_object_id = 1;
+// Ids are never reused, so the counter only ever grows. It is wider than an id
+// so that a record carrying the largest id cannot make it wrap.
+long long next_object_id = 1;
+
+int takeNextId() {
+  if (next_object_id > INT_MAX) {
+    // Only a record that carried the largest id gets here.
+    LogManager::getInstance().writeLog("Object::Object(): Warning! No object ids left; id %d given again.", INT_MAX);
+    return INT_MAX;
+  }
+  return static_cast<int>(next_object_id++);
+}
 
 // The manager that produces events of the label.
 Manager& managerFor(const std::string& event_name) {
@@ -36,10 +50,107 @@ Manager& managerFor(const std::string& event_name) {
   return WorldManager::getInstance();
 }
 
+// The value of the first item with the key, found as match() finds it, but
+// with each run of white space inside the value kept as one space: match()
+// drops white space, and a path node's coordinates are separated by one.
+std::string matchKeepingSpaces(const std::string& text, const std::string& key) {
+  // The text without white space, and where each of its characters stood. Like
+  // match(), which copies the text as a C string, stop at a null character.
+  std::string stripped;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < text.size() && text[i] != '\0'; i++) {
+    if (std::isspace(static_cast<unsigned char>(text[i]))) continue;
+    stripped += text[i];
+    at.push_back(i);
+  }
+  const std::size_t n = stripped.size();
+  std::size_t item = 0;
+  while (item < n) {
+    std::size_t item_end = stripped.find(',', item);
+    if (item_end == std::string::npos) item_end = n;
+    // The key is the first run of characters other than ":", the value the next.
+    std::size_t k = item;
+    while (k < item_end && stripped[k] == ':') k++;
+    std::size_t k_end = k;
+    while (k_end < item_end && stripped[k_end] != ':') k_end++;
+    if (k < item_end && k_end - k == key.size() && stripped.compare(k, k_end - k, key) == 0) {
+      std::size_t v = k_end;
+      while (v < item_end && stripped[v] == ':') v++;
+      std::size_t v_end = v;
+      while (v_end < item_end && stripped[v_end] != ':') v_end++;
+      std::string value;
+      if (v == v_end) return value;
+      bool in_space = false;
+      for (std::size_t i = at[v]; i <= at[v_end - 1]; i++) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+          in_space = true;
+          continue;
+        }
+        if (in_space) value += ' ';
+        in_space = false;
+        value += text[i];
+      }
+      return value;
+    }
+    item = item_end + 1;
+  }
+  return "";
+}
+
+// Records come from peers and files: a value that is no finite number (no
+// writer produces one) must not become a position, speed or size.
+bool finiteOrWarn(const char* key, float value) {
+  if (std::isfinite(value)) return true;
+  LogManager::getInstance().writeLog("Object::deserialize(): Warning! %s is not a finite number. Ignored.", key);
+  return false;
+}
+
+// The nodes of a path value, "x y|" per node. Reading stops at the first node
+// without a space between its coordinates, or with a coordinate that is no
+// finite number; the nodes before it are kept.
+Path readPath(const std::string& value) {
+  LogManager& log_manager = LogManager::getInstance();
+  Path new_path;
+  std::size_t start = 0;
+  while (start < value.size()) {
+    std::size_t bar = value.find('|', start);
+    std::string node = value.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    std::size_t first = node.find_first_not_of(' ');
+    std::size_t last = node.find_last_not_of(' ');
+    node = first == std::string::npos ? "" : node.substr(first, last - first + 1);
+    std::size_t space = node.find(' ');
+    bool good = bar != std::string::npos && space != std::string::npos;
+    float x = 0;
+    float y = 0;
+    if (good) {
+      x = parseFloat(node.substr(0, space));
+      y = parseFloat(node.substr(space + 1));
+      good = std::isfinite(x) && std::isfinite(y);
+    }
+    if (!good) {
+      // A trailing node without its bar is reported too, rather than dropped unseen.
+      if (bar != std::string::npos || !node.empty()) {
+        log_manager.writeLog("Object::deserialize(): malformed node %s.", value.c_str() + start);
+        log_manager.writeLog("\tNot added.");
+      }
+      break;
+    }
+    new_path.addNode(Vector(x, y));
+    start = bar + 1;
+  }
+  return new_path;
+}
+
 }  // namespace
 
+bool attributeSelected(const std::string& selection, const std::string& name, bool is_modified) {
+  if (selection == "ALL") return true;
+  if (selection.empty()) return is_modified;
+  return selection.find(name + ",") != std::string::npos;
+}
+
 Object::Object()
-    : id(next_object_id++),
+    : id(takeNextId()),
       type("(Undefined)"),
       is_active(true),
       is_visible(true),
@@ -253,6 +364,295 @@ bool Object::isModified(Attribute attribute) const {
     return false;
   }
   return modified[attribute];
+}
+
+bool Object::isModified() const {
+  for (int i = 0; i < ATTRIBUTE_COUNT; i++) {
+    LogManager::getInstance().writeLog(20, "Object::isModified(): %d is %s", i, modified[i] ? "true" : "false");
+    if (modified[i]) return true;
+  }
+  return false;
+}
+
+std::string Object::serialize(std::string selection) {
+  LogManager& log_manager = LogManager::getInstance();
+  log_manager.writeLog(20, "Object::serialize(): attr is '%s'", selection.c_str());
+  if (!selection.empty() && selection != "ALL" && selection.back() != ',')
+    log_manager.writeLog("Object::serialize(): Warning! Attribute '%s' missing trailing ','", selection.c_str());
+
+  // Writing an attribute clears its flag.
+  auto take = [&](Attribute attribute, const char* name) {
+    if (!attributeSelected(selection, name, modified[attribute])) return false;
+    modified[attribute] = false;
+    return true;
+  };
+  std::string result;
+  if (take(ID, "ID")) result += "id:" + toString(id) + ",";
+  if (take(ACTIVE, "ACTIVE")) result += "is_active:" + toString(is_active) + ",";
+  if (take(VISIBLE, "VISIBLE")) result += "is_visible:" + toString(is_visible) + ",";
+  if (take(EVENTS, "EVENTS")) {
+    result += "event_count:" + toString(event_count) + ",";
+    for (int i = 0; i < event_count; i++) result += "event_name[" + toString(i) + "]:" + event_name[i] + ",";
+  }
+  if (take(BOX, "BOX")) {
+    result += "box-corner-x:" + toString(box.getCorner().getX()) + ",";
+    result += "box-corner-y:" + toString(box.getCorner().getY()) + ",";
+    result += "box-horizontal:" + toString(box.getHorizontal()) + ",";
+    result += "box-vertical:" + toString(box.getVertical()) + ",";
+  }
+  if (take(POSITION, "POSITION")) {
+    result += "pos-x:" + toString(position.getX()) + ",";
+    result += "pos-y:" + toString(position.getY()) + ",";
+  }
+  if (take(TYPE, "TYPE")) result += "type:" + type + ",";
+  // The animation writes itself only when it changed since it was last written.
+  if (take(ANIMATION, "ANIMATION")) result += animation.serialize("");
+  if (take(ALTITUDE, "ALTITUDE")) result += "altitude:" + toString(altitude) + ",";
+  if (take(SOLIDNESS, "SOLIDNESS")) result += "solidness:" + toString(static_cast<int>(solidness)) + ",";
+  if (take(NO_SOFT, "NO_SOFT")) result += "no_soft:" + toString(no_soft) + ",";
+  // The direction goes before the speed, so that a reader's speed item
+  // overrides the speed that reading the direction sets.
+  if (take(DIRECTION, "DIRECTION")) {
+    result += "x_direction:" + toString(direction.getX()) + ",";
+    result += "y_direction:" + toString(direction.getY()) + ",";
+  }
+  if (take(SPEED, "SPEED")) result += "speed:" + toString(speed) + ",";
+  if (take(ACCELERATION, "ACCELERATION")) {
+    result += "x_acceleration:" + toString(acceleration.getX()) + ",";
+    result += "y_acceleration:" + toString(acceleration.getY()) + ",";
+  }
+  if (take(SHAPE, "SHAPE")) {
+    result += "shape:" + toString(static_cast<int>(shape.getType())) + ",";
+    result += "size:" + toString(shape.getSize()) + ",";
+    result += "color:" + toString(static_cast<int>(shape.getColor())) + ",";
+    result += "opacity:" + toString(static_cast<int>(shape.getOpacity())) + ",";
+  }
+  if (take(FOLLOW_PATH, "FOLLOW_PATH")) result += "follow_path:" + toString(follow_path) + ",";
+  if (take(PATH, "PATH")) {
+    result += "path:" + toString(path) + ",";
+    result += "path_index:" + toString(path.getIndex()) + ",";
+  }
+  if (take(AVOID_COLLISIONS, "AVOID_COLLISIONS")) result += "avoid_collisions:" + toString(avoid_collisions) + ",";
+  return result;
+}
+
+int Object::deserialize(std::string text) {
+  LogManager& log_manager = LogManager::getInstance();
+  match(text, "");
+  std::string value;
+
+  value = match("", "id");
+  if (!value.empty()) {
+    int new_id = parseInt(value);
+    log_manager.writeLog(20, "Object::deserialize(): id is %d", new_id);
+    if (new_id != id) {
+      if (new_id >= next_object_id) next_object_id = static_cast<long long>(new_id) + 1;
+      id = new_id;
+      modified[ID] = true;
+    }
+  }
+
+  value = match("", "is_active");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): is_active is %s", value.c_str());
+    setActive(value == "true");
+  }
+  value = match("", "is_visible");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): is_visible is %s", value.c_str());
+    setVisible(value == "true");
+  }
+
+  value = match("", "event_count");
+  if (!value.empty()) {
+    // The record's interests replace all of the current ones, latest first.
+    // One the manager no longer knows is dropped all the same.
+    while (event_count > 0) {
+      if (unregisterInterest(event_name[event_count - 1]) != 0) {
+        event_count--;
+        event_name[event_count].clear();
+        modified[EVENTS] = true;
+      }
+    }
+    int count = parseInt(value);
+    log_manager.writeLog(20, "Object::deserialize(): event_count is %d", count);
+    // No object holds more interests, so no more names are looked for.
+    if (count > MAX_OBJ_EVENTS) {
+      log_manager.writeLog("Object::deserialize(): Warning! event_count %d above maximum (%d); only %d read.", count,
+                           MAX_OBJ_EVENTS, MAX_OBJ_EVENTS);
+      count = MAX_OBJ_EVENTS;
+    }
+    for (int i = 0; i < count; i++) {
+      std::string name = match("", "event_name[" + toString(i) + "]");
+      if (name.empty()) continue;
+      log_manager.writeLog(20, "Object::deserialize(): event_name[%d] is '%s'", i, name.c_str());
+      registerInterest(name);
+    }
+  }
+
+  // Box values are read as whole numbers, so a size of 0.99 comes back as 0.
+  int box_found = 0;
+  auto readBoxItem = [&](const char* key, const char* format) {
+    std::string box_value = match("", key);
+    if (box_value.empty()) return 0;
+    int n = parseInt(box_value);
+    log_manager.writeLog(20, format, n);
+    box_found++;
+    return n;
+  };
+  int corner_x = readBoxItem("box-corner-x", "Object::deserialize(): box-corner-x is %d");
+  int corner_y = readBoxItem("box-corner-y", "Object::deserialize(): box-corner-y is %d");
+  int horizontal = readBoxItem("box-horizontal", "Object::deserialize(): box-horizontal is %d");
+  int vertical = readBoxItem("box-vertical", "Object::deserialize(): box-vertical is %d");
+  if (box_found == 4) {
+    setBox(Box(Vector(static_cast<float>(corner_x), static_cast<float>(corner_y)), static_cast<float>(horizontal),
+               static_cast<float>(vertical)));
+  } else {
+    log_manager.writeLog(20, "Object::deserialize(): box not complete, so ignoring.");
+  }
+
+  std::string pos_x = match("", "pos-x");
+  std::string pos_y = match("", "pos-y");
+  float x = parseFloat(pos_x);
+  float y = parseFloat(pos_y);
+  if (!pos_x.empty()) log_manager.writeLog(20, "Object::deserialize(): pos-x is %.2f", x);
+  if (!pos_y.empty()) log_manager.writeLog(20, "Object::deserialize(): pos-y is %.2f", y);
+  if (!pos_x.empty() && !pos_y.empty()) {
+    bool x_finite = finiteOrWarn("pos-x", x);
+    bool y_finite = finiteOrWarn("pos-y", y);
+    if (x_finite && y_finite) setPosition(Vector(x, y));
+  } else {
+    log_manager.writeLog(20, "Object::deserialize(): position not complete, so ignoring.");
+  }
+
+  value = match("", "type");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): type is %s", value.c_str());
+    setType(value);
+  }
+
+  // Parses the same text again, so the items below are still there.
+  animation.deserialize(text);
+
+  value = match("", "altitude");
+  if (!value.empty()) {
+    int new_altitude = parseInt(value);
+    log_manager.writeLog(20, "Object::deserialize(): altitude is %d", new_altitude);
+    setAltitude(new_altitude);
+  }
+  value = match("", "solidness");
+  if (!value.empty()) {
+    int new_solidness = parseInt(value);
+    log_manager.writeLog(20, "Object::deserialize(): solidness is %d", new_solidness);
+    setSolidness(new_solidness);
+  }
+  value = match("", "no_soft");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): no_soft is %s", value.c_str());
+    setNoSoft(value == "true");
+  }
+
+  value = match("", "x_direction");
+  if (!value.empty()) {
+    float new_x = parseFloat(value);
+    log_manager.writeLog(20, "Object::deserialize(): x_direction is %.2f", new_x);
+    // Taken as it stands; the y item normalizes it.
+    if (finiteOrWarn("x_direction", new_x)) direction.setX(new_x);
+  }
+  value = match("", "y_direction");
+  if (!value.empty()) {
+    float new_y = parseFloat(value);
+    log_manager.writeLog(20, "Object::deserialize(): y_direction is %.2f", new_y);
+    if (finiteOrWarn("y_direction", new_y)) setVelocity(Vector(direction.getX(), new_y));
+  }
+  value = match("", "speed");
+  if (!value.empty()) {
+    float new_speed = parseFloat(value);
+    log_manager.writeLog(20, "Object::deserialize(): speed is %.2f", new_speed);
+    if (finiteOrWarn("speed", new_speed)) {
+      speed = new_speed;
+      modified[SPEED] = true;
+    }
+  }
+  value = match("", "x_acceleration");
+  if (!value.empty()) {
+    float component = parseFloat(value);
+    log_manager.writeLog(20, "Object::deserialize(): x_acceleration is %.2f", component);
+    if (finiteOrWarn("x_acceleration", component)) {
+      acceleration.setX(component);
+      modified[ACCELERATION] = true;
+    }
+  }
+  value = match("", "y_acceleration");
+  if (!value.empty()) {
+    float component = parseFloat(value);
+    log_manager.writeLog(20, "Object::deserialize(): y_acceleration is %.2f", component);
+    if (finiteOrWarn("y_acceleration", component)) {
+      acceleration.setY(component);
+      modified[ACCELERATION] = true;
+    }
+  }
+
+  // The shape changes only when all four of its items are present and usable.
+  Shape new_shape = shape;
+  int shape_found = 0;
+  value = match("", "shape");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): shape is '%s'", value.c_str());
+    new_shape.setType(static_cast<ShapeType>(parseInt(value)));
+    shape_found++;
+  }
+  value = match("", "size");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): size is '%s'", value.c_str());
+    float new_size = parseFloat(value);
+    if (finiteOrWarn("size", new_size)) {
+      new_shape.setSize(new_size);
+      shape_found++;
+    }
+  }
+  value = match("", "color");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): color is '%s'", value.c_str());
+    new_shape.setColor(static_cast<Color>(parseInt(value)));
+    shape_found++;
+  }
+  value = match("", "opacity");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): opacity is '%s'", value.c_str());
+    int new_opacity = parseInt(value);
+    if (new_opacity < 0 || new_opacity > 255) {
+      log_manager.writeLog("Object::deserialize(): Warning! opacity %d not in range [0,255]. Ignored.", new_opacity);
+    } else {
+      new_shape.setOpacity(static_cast<unsigned char>(new_opacity));
+      shape_found++;
+    }
+  }
+  if (shape_found == 4) {
+    shape = new_shape;
+    modified[SHAPE] = true;
+  }
+
+  if (!match("", "path").empty()) {
+    // Read from the record itself: the cache has lost the space inside each node.
+    try {
+      setPath(readPath(matchKeepingSpaces(text, "path")));
+    } catch (const std::bad_alloc&) {
+      log_manager.writeLog("Object::deserialize(): Error! unable to allocate path.");
+    }
+  }
+
+  value = match("", "follow_path");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): follow_path is %s", value.c_str());
+    setFollowPath(value == "true");
+  }
+  value = match("", "avoid_collisions");
+  if (!value.empty()) {
+    log_manager.writeLog(20, "Object::deserialize(): avoid_collisions is %s", value.c_str());
+    setAvoidCollisions(value == "true");
+  }
+  return 0;
 }
 
 int Object::getEventCount() const { return event_count; }

@@ -61,6 +61,15 @@ class Object {
   virtual int eventHandler(const Event* p_event);
   // Draws the animation, then the shape; the animation's result.
   virtual int draw();
+  // The attributes as attribute text: those named in the selection (each name
+  // followed by ","), "ALL", or with an empty selection those changed since
+  // last written. Clears the flag of every attribute written.
+  virtual std::string serialize(std::string selection);
+  // Applies every attribute present in the text through the setters; an
+  // attribute that cannot be applied is logged and skipped. Always 0.
+  virtual int deserialize(std::string text);
+  // Whether any attribute changed since it was last written.
+  virtual bool isModified() const;
   virtual bool isModified(Attribute attribute) const;
 
   int getId() const;
@@ -153,6 +162,11 @@ class Object {
   bool follow_path;
   bool avoid_collisions;
 };
+
+// Whether a serialization selection asks for the attribute of that name: the
+// selection is "ALL", or it is empty and the attribute changed, or it holds the
+// name followed by "," anywhere (so "FOLLOW_PATH," also selects PATH).
+bool attributeSelected(const std::string& selection, const std::string& name, bool is_modified);
 
 // The object's box with its corner moved by the object's position.
 Box getWorldBox(const Object* p_o);

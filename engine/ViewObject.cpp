@@ -118,9 +118,7 @@ bool ViewObject::isModified() const {
     LogManager::getInstance().writeLog(10, "ViewObject::isModified(): %d is %s", i, modified[i] ? "true" : "false");
     if (modified[i]) return true;
   }
-  for (int i = 0; i < ATTRIBUTE_COUNT; i++)
-    if (Object::isModified(static_cast<Attribute>(i))) return true;
-  return false;
+  return Object::isModified();
 }
 
 bool ViewObject::isModified(ViewAttribute attribute) const {
@@ -130,6 +128,64 @@ bool ViewObject::isModified(ViewAttribute attribute) const {
     return false;
   }
   return modified[attribute];
+}
+
+std::string ViewObject::serialize(std::string selection) {
+  LogManager::getInstance().writeLog(25, "ViewObject::serialize(): attr is '%s'", selection.c_str());
+  std::string result = Object::serialize(selection);
+  // Writing an attribute clears its flag.
+  auto take = [&](ViewAttribute attribute, const char* name) {
+    if (!attributeSelected(selection, name, modified[attribute])) return false;
+    modified[attribute] = false;
+    return true;
+  };
+  if (take(VIEW_STRING, "VIEW_STRING")) result += "view_string:" + view_string + ",";
+  if (take(VALUE, "VALUE")) result += "view_value:" + toString(value) + ",";
+  if (take(BORDER, "BORDER")) result += "view_border:" + toString(border) + ",";
+  if (take(COLOR, "COLOR")) result += "view_color:" + toString(static_cast<int>(color)) + ",";
+  if (take(LOCATION, "LOCATION")) result += "view_location:" + toString(location) + ",";
+  if (take(DRAW_VALUE, "DRAW_VALUE")) result += "view_draw_value:" + toString(draw_value) + ",";
+  return result;
+}
+
+int ViewObject::deserialize(std::string text) {
+  const int result = Object::deserialize(text);
+  // The object's reading leaves the parse of this same text in match()'s cache.
+  LogManager& log_manager = LogManager::getInstance();
+  std::string item = match("", "view_string");
+  if (!item.empty()) {
+    log_manager.writeLog(10, "ViewObject::deserialize(): view_string is %s", item.c_str());
+    setViewString(item);
+  }
+  item = match("", "view_value");
+  if (!item.empty()) {
+    const int n = parseInt(item);
+    log_manager.writeLog(10, "ViewObject::deserialize(): value is %d", n);
+    setValue(n);
+  }
+  item = match("", "view_border");
+  if (!item.empty()) {
+    log_manager.writeLog(10, "ViewObject::deserialize(): border is %s", item.c_str());
+    setBorder(item == "true");
+  }
+  item = match("", "view_color");
+  if (!item.empty()) {
+    const int n = parseInt(item);
+    log_manager.writeLog(10, "ViewObject::deserialize(): color is %d", n);
+    setColor(static_cast<Color>(n));
+  }
+  item = match("", "view_location");
+  if (!item.empty()) {
+    const int n = parseInt(item);
+    log_manager.writeLog(10, "ViewObject::deserialize(): location is %d", n);
+    setLocation(n);
+  }
+  item = match("", "view_draw_value");
+  if (!item.empty()) {
+    log_manager.writeLog(10, "ViewObject::deserialize(): draw_value is %s", item.c_str());
+    setDrawValue(item == "true");
+  }
+  return result;
 }
 
 int ViewObject::eventHandler(const Event* p_event) {

@@ -49,9 +49,15 @@ class ViewObject : public Object {
   // The text centred on the position, and the border around it.
   int draw() override;
 
+  // The object's attributes, then the six view attributes, chosen and marked
+  // written by the same rules.
+  std::string serialize(std::string selection) override;
+  // The object's attributes, then the view attributes present. Always 0.
+  int deserialize(std::string text) override;
+
   using Object::isModified;
   // The view flags first (logged at level 10), then the object's own.
-  virtual bool isModified() const;
+  bool isModified() const override;
   bool isModified(ViewAttribute attribute) const;
 
   // Out-of-range locations are logged and ignored.
