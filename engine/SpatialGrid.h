@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Box.h"
@@ -45,18 +47,28 @@ class SpatialGrid {
   int query(Box box, const Object* p_exclude, ObjectList& found) const;
 
  private:
-  struct Entry {
+  // What a cell holds of an object: its box as the intersection test reads it
+  // (corner and far ends, summed in float exactly as the test sums them), kept
+  // next to its neighbours so that a query reads no object.
+  struct Item {
+    float x, y, far_x, far_y;
     Object* p_object;
-    Box box;
     std::uint64_t rank;
+    // The first cell the object covers; a query reports an object met in
+    // several cells only from the first cell that both cover.
+    int cell_x, cell_y;
+  };
+
+  struct Entry {
+    Item item;
     // The cells covered, inclusive; unused when loose.
     int x0, y0, x1, y1;
     // Filed in no cell, tested by every query: boxes that are not finite, lie
     // beyond the cell numbering or cover too many cells.
     bool loose;
-    // The last query that met this entry, so that an entry in several cells
-    // is tested once.
-    mutable std::uint64_t seen;
+    // The one cell of an object that covers only one, found without a lookup
+    // when it moves; a cell outlives the objects in it. Null otherwise.
+    std::pmr::vector<Item>* p_home;
   };
 
   struct CellHash {
@@ -65,21 +77,24 @@ class SpatialGrid {
 
   // The cells a box covers; false when it cannot be filed by cells.
   bool span(Box box, int& x0, int& y0, int& x1, int& y1) const;
-  // Puts the entry into its cells (or the loose list); false, with the entry
-  // in none of them, when memory runs out.
-  bool file(Entry* p_entry);
-  void unfile(Entry* p_entry);
-  // Sets the entry's cells from its box.
-  void place(Entry* p_entry) const;
+  // Sets the entry's box and cells.
+  void place(Entry& entry, Box box) const;
+  // Puts the entry's item into its cells (or the loose list); false, with the
+  // item in none of them, when memory runs out.
+  bool file(Entry& entry);
+  void unfile(const Entry& entry);
 
   float cell_width;
   float cell_height;
-  std::unordered_map<const Object*, Entry> entries;
-  std::unordered_map<std::uint64_t, std::vector<Entry*>, CellHash> cells;
-  std::vector<Entry*> loose;
-  mutable std::uint64_t query_count;
+  // The entries and cells come from one pool rather than from blocks strewn
+  // among the objects, so that the grid stays in few cache lines: it is read
+  // for every move and every query.
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::unordered_map<const Object*, Entry> entries;
+  std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Item>, CellHash> cells;
+  std::vector<Item> loose;
   // Scratch for query results before they are put in rank order.
-  mutable std::vector<const Entry*> hits;
+  mutable std::vector<std::pair<std::uint64_t, Object*>> hits;
 };
 
 }  // namespace zp
