@@ -1,8 +1,10 @@
 // Time of one path search across a map with 30 % of its cells blocked, start
-// in one corner and goal in the other, against a plain Dijkstra search over a
-// table of blocked cells on the same map and moves (the optimum it finds checks
-// the route). Prints both times, their ratio and the cost of the route
-// (straight step 1, diagonal step the square root of 2).
+// in one corner and goal in the other, with the blocked cells found through the
+// scene graph's spatial index (indexed:1) and by scanning every solid object
+// (indexed:0), against a plain Dijkstra search over a table of blocked cells
+// on the same map and moves (the optimum it finds checks the route). Prints the
+// times, their ratios and the cost of the route (straight step 1, diagonal
+// step the square root of 2).
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -22,9 +24,9 @@
 #include "Path.h"
 #include "PathFind.h"
 #include "PathManager.h"
+#include "SceneGraph.h"
 #include "Vector.h"
 #include "WorldManager.h"
-
 
 namespace {
 
@@ -91,6 +93,20 @@ double routeCost(const Route& route) {
 }
 
 std::map<int, double> zephel_cost;
+// The route of each search, by size and indexed; both ways must find the same.
+std::map<std::pair<int, int>, Route> zephel_route;
+
+// Sets how the scene graph finds collisions; false (and the run skipped) if it
+// did not take.
+bool chooseIndex(benchmark::State& state) {
+  bool indexed = state.range(1) != 0;
+  zp::SceneGraph& scene_graph = zp::WorldManager::getInstance().getSceneGraph();
+  if (scene_graph.setIndexed(indexed) != 0 || scene_graph.isIndexed() != indexed) {
+    state.SkipWithError("the scene graph did not take the setting");
+    return false;
+  }
+  return true;
+}
 
 // The world of one map: a 1 x 1 HARD object on every blocked cell and a
 // seeker in the top-left corner. Kept for the process, one map at a time.
@@ -125,6 +141,7 @@ ZephelWorld zephel_world;
 void BM_ZephelSearch(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   zephel_world.build(size);
+  if (!chooseIndex(state)) return;
   zp::Object* seeker = zephel_world.seeker;
   zp::Vector goal(static_cast<float>(size - 1), static_cast<float>(size - 1));
   for (auto _ : state) {
@@ -145,16 +162,23 @@ void BM_ZephelSearch(benchmark::State& state) {
   for (int i = 0; i < path.getNodeCount(); i++)
     route.push_back({static_cast<int>(path.getNode(i).getX()), static_cast<int>(path.getNode(i).getY())});
   zephel_cost[size] = routeCost(route);
+  zephel_route[{size, static_cast<int>(state.range(1))}] = route;
   state.counters["route_cost"] = zephel_cost[size];
   state.counters["route_nodes"] = static_cast<double>(route.size());
 }
-BENCHMARK(BM_ZephelSearch)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZephelSearch)
+    ->ArgNames({"size", "indexed"})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->Args({256, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // One blocked-cell query as the search makes it: the collision list of the
 // seeker placed on a cell.
 void BM_ZephelCollisionQuery(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   zephel_world.build(size);
+  if (!chooseIndex(state)) return;
   zp::WorldManager& world_manager = zp::WorldManager::getInstance();
   int i = 0;
   for (auto _ : state) {
@@ -164,7 +188,17 @@ void BM_ZephelCollisionQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(collisions.getCount());
   }
 }
-BENCHMARK(BM_ZephelCollisionQuery)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ZephelCollisionQuery)
+    ->ArgNames({"size", "indexed"})
+    ->Args({64, 1})
+    ->Args({64, 0})
+    ->Args({256, 1})
+    ->Args({256, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The scan's search across the large map takes on the order of a minute: one
+// run says enough.
+BENCHMARK(BM_ZephelSearch)->ArgNames({"size", "indexed"})->Args({256, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same map searched as a plain table of blocked cells, with
 // no world behind it.
@@ -190,6 +224,13 @@ class Collector : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, std::pair<double, double>> times;
+
+  // The times of the first run whose name starts with the prefix; null if none.
+  const std::pair<double, double>* find(const std::string& prefix) const {
+    for (const auto& entry : times)
+      if (entry.first.compare(0, prefix.size(), prefix) == 0) return &entry.second;
+    return nullptr;
+  }
 };
 
 }  // namespace
@@ -201,18 +242,23 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\nTimes per search in ms (wall / CPU); route costs with diagonal steps of sqrt(2).\n");
   for (int size : {64, 256}) {
-    std::string arg = "/" + std::to_string(size);
-    auto ours = collector.times.find("BM_ZephelSearch" + arg);
-    if (ours == collector.times.end()) continue;
+    std::string arg = "/size:" + std::to_string(size);
+    const auto* ours = collector.find("BM_ZephelSearch" + arg + "/indexed:1");
+    if (ours == nullptr) continue;
     double optimal = optimalCost(makeMap(size), size);
     std::printf("%d x %d: optimal route cost %.4f\n", size, size, optimal);
-    std::printf("  zephel                 %10.3f / %10.3f, route cost %.4f (%s)\n", ours->second.first,
-                ours->second.second, zephel_cost[size], std::fabs(zephel_cost[size] - optimal) < 1e-3 ? "optimal" : "NOT OPTIMAL");
-    auto table = collector.times.find("BM_TableDijkstra" + arg);
-    if (table != collector.times.end())
-      std::printf("  table Dijkstra         %10.3f / %10.3f; ratio zephel / table %.1f wall, %.1f CPU\n",
-                  table->second.first, table->second.second, ours->second.first / table->second.first,
-                  ours->second.second / table->second.second);
+    std::printf("  zephel, indexed        %10.3f / %10.3f, route cost %.4f (%s)\n", ours->first, ours->second,
+                zephel_cost[size], std::fabs(zephel_cost[size] - optimal) < 1e-3 ? "optimal" : "NOT OPTIMAL");
+    const auto* scan = collector.find("BM_ZephelSearch" + arg + "/indexed:0");
+    if (scan != nullptr)
+      std::printf("  zephel, scan           %10.3f / %10.3f, %s route; ratio indexed / scan %.4f wall, %.4f CPU\n",
+                  scan->first, scan->second,
+                  zephel_route[{size, 0}] == zephel_route[{size, 1}] ? "same" : "A DIFFERENT", ours->first / scan->first,
+                  ours->second / scan->second);
+    const auto* table = collector.find("BM_TableDijkstra/" + std::to_string(size));
+    if (table != nullptr)
+      std::printf("  table Dijkstra         %10.3f / %10.3f; ratio indexed / table %.1f wall, %.1f CPU\n", table->first,
+                  table->second, ours->first / table->first, ours->second / table->second);
   }
   benchmark::Shutdown();
   return 0;
