@@ -1,17 +1,32 @@
-// The cost of drawing one frame of characters through the display: a full
-// 80 x 24 screen, and a screen of about 900 non-blank cells (sprites with
-// transparent surroundings), each followed by presentFrame. Runs on the X display
-// named by DISPLAY (Xvfb under `make bench`). Drawing is software GL, so the CPU
-// column (which includes the GL driver's threads) is the figure to compare when
-// the machine is shared; the real-time column also counts waiting for a core.
+// The cost of drawing one frame of characters through the display, batched (one
+// draw call) against the same cells drawn one rectangle and one text at a time:
+// a full 80 x 24 screen, a screen of about 900 non-blank cells, and the game's
+// play screen built by its own classes from the real sprites; each followed by
+// presentFrame. Runs on the X display named by DISPLAY (Xvfb under `make
+// bench`). Drawing is software GL, so the CPU column (which includes the GL
+// driver's threads) is the figure to compare when the machine is shared; the
+// real-time column also counts waiting for a core.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/support/PerCellDisplay.h"
+#include "Box.h"
 #include "Config.h"
 #include "DisplayManager.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "GameStart.h"
+#include "InputManager.h"
 #include "LogManager.h"
+#include "ResourceManager.h"
+#include "WorldManager.h"
+#include "assets.h"
 
 namespace {
 
@@ -32,47 +47,112 @@ bool startDisplay(benchmark::State& state) {
 const zp::Color colors[] = {zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE,
                             zp::MAGENTA, zp::CYAN, zp::WHITE};
 
-// Every cell of the 80 x 24 screen.
-void BM_FullScreen(benchmark::State& state) {
-  if (!startDisplay(state)) return;
+// Draws what the display collected one cell at a time into the window instead,
+// then shows the frame: the way every cell was drawn before the batch.
+void presentPerCell(zp_test::PerCellDisplay& per_cell, std::vector<zp::DisplayManager::Cell>& cells) {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  const int columns = display.getColumns();
-  const int rows = display.getRows();
-  for (auto _ : state) {
-    for (int y = 0; y < rows; y++) {
-      for (int x = 0; x < columns; x++) {
-        display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
-                              static_cast<char>('!' + (x + y) % 90), colors[(x + y) % 7]);
-      }
-    }
-    display.presentFrame();
-  }
-  state.counters["cells"] = columns * rows;
-  state.SetItemsProcessed(state.iterations() * columns * rows);
+  cells = display.getBatch();
+  display.clearBatch();
+  per_cell.drawCells(*display.getWindow(), cells);
+  display.presentFrame();
 }
-BENCHMARK(BM_FullScreen)->Unit(benchmark::kMillisecond);
+
+// Every cell of the 80 x 24 screen.
+void fullScreen() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                            static_cast<char>('!' + (x + y) % 90), colors[(x + y) % 7]);
+    }
+  }
+}
 
 // 900 of the 1920 cells, laid out as 36 sprites of 5 x 5 in three rows of twelve.
-void BM_NineHundredCells(benchmark::State& state) {
-  if (!startDisplay(state)) return;
+void nineHundredCells() {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  for (auto _ : state) {
-    for (int sprite = 0; sprite < 36; sprite++) {
-      const int left = (sprite % 12) * 6 + 4;
-      const int top = (sprite / 12) * 8 + 1;
-      for (int y = 0; y < 5; y++) {
-        for (int x = 0; x < 5; x++) {
-          display.drawCharacter(zp::Vector(static_cast<float>(left + x), static_cast<float>(top + y)),
-                                static_cast<char>('A' + (x + y) % 26), colors[sprite % 7]);
-        }
+  for (int sprite = 0; sprite < 36; sprite++) {
+    const int left = (sprite % 12) * 6 + 4;
+    const int top = (sprite / 12) * 8 + 1;
+    for (int y = 0; y < 5; y++) {
+      for (int x = 0; x < 5; x++) {
+        display.drawCharacter(zp::Vector(static_cast<float>(left + x), static_cast<float>(top + y)),
+                              static_cast<char>('A' + (x + y) % 26), colors[sprite % 7]);
       }
     }
-    display.presentFrame();
   }
-  state.counters["cells"] = 900;
-  state.SetItemsProcessed(state.iterations() * 900);
 }
-BENCHMARK(BM_NineHundredCells)->Unit(benchmark::kMillisecond);
+
+// The game in play: bins, bag, order sheet, heads-up display and cursor, from
+// the staged sprites, a second into the first order. Built once.
+bool startPlayScreen(benchmark::State& state) {
+  static bool built = false;
+  if (built) return true;
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  if (zp::ResourceManager::getInstance().startUp() != 0 || world_manager.startUp() != 0 ||
+      chdir(ZP_RUN_DIR) != 0) {
+    state.SkipWithError("the world or the resources did not start");
+    return false;
+  }
+  world_manager.setBoundary(zp::Box(zp::Vector(0, 0), 80, 24));
+  world_manager.setView(zp::Box(zp::Vector(0, 0), 80, 24));
+  loadGameSprites();
+  new GameStart;
+  zp::EventKeyboard p_key;
+  p_key.setKey(zp::Keyboard::P);
+  p_key.setKeyboardAction(zp::Keyboard::KEY_PRESSED);
+  zp::InputManager::getInstance().onEvent(&p_key);
+  for (int step_count = 1; step_count <= 30; step_count++) {
+    zp::EventStep step(step_count);
+    zp::GameManager::getInstance().onEvent(&step);
+    world_manager.update();
+  }
+  built = true;
+  return true;
+}
+
+void playScreen() { zp::WorldManager::getInstance().draw(); }
+
+enum Path { BATCHED, PER_CELL };
+
+void drawFrames(benchmark::State& state, void (*draw)(), Path path) {
+  zp_test::PerCellDisplay per_cell;
+  if (path == PER_CELL && !per_cell.load()) {
+    state.SkipWithError("no font for the per-cell drawing");
+    return;
+  }
+  std::vector<zp::DisplayManager::Cell> cells;
+  size_t count = 0;
+  for (auto _ : state) {
+    draw();
+    count = zp::DisplayManager::getInstance().getBatch().size();
+    if (path == BATCHED) {
+      zp::DisplayManager::getInstance().presentFrame();
+    } else {
+      presentPerCell(per_cell, cells);
+    }
+  }
+  state.counters["cells"] = static_cast<double>(count);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+
+void BM_FullScreen(benchmark::State& state, Path path) {
+  if (startDisplay(state)) drawFrames(state, fullScreen, path);
+}
+BENCHMARK_CAPTURE(BM_FullScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
+
+void BM_NineHundredCells(benchmark::State& state, Path path) {
+  if (startDisplay(state)) drawFrames(state, nineHundredCells, path);
+}
+BENCHMARK_CAPTURE(BM_NineHundredCells, batched, BATCHED)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NineHundredCells, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
+
+void BM_PlayScreen(benchmark::State& state, Path path) {
+  if (startDisplay(state) && startPlayScreen(state)) drawFrames(state, playScreen, path);
+}
+BENCHMARK_CAPTURE(BM_PlayScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
 
 // The floor: showing and clearing an empty frame.
 void BM_PresentOnly(benchmark::State& state) {
@@ -93,6 +173,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  if (zp::WorldManager::getInstance().isStarted()) zp::WorldManager::getInstance().shutDown();
+  zp::ResourceManager::getInstance().shutDown();
   zp::DisplayManager::getInstance().shutDown();
   zp::LogManager::getInstance().shutDown();
   return 0;

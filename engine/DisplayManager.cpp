@@ -20,6 +20,34 @@ constexpr float MAX_CHARACTER_SIZE = 1024.0f;
 
 }  // namespace
 
+// Where the corners of a cell's quads land. sf::Text and sf::RectangleShape
+// hand their quads to the graphics driver in their own coordinates with their
+// position as a transform, and the driver combines the two with the view as
+// fl(fl(a * local) + fl(fl(a * position) + c)) per axis. Adding position and
+// local here instead would round differently in the last bit and shift a few
+// glyph edge pixels by one shade; so the batch works the clip coordinates out
+// the same way and draws them through a view that leaves them as they are.
+struct DisplayManager::Placement {
+  bool clip;  // false when the view turns: plain target coordinates then
+  float a, c;  // x scale and offset of the view
+  float b, d;  // y scale and offset
+
+  sf::Vector2f place(sf::Vector2f origin, float local_x, float local_y) const {
+    if (!clip) {
+      return sf::Vector2f(origin.x + local_x, origin.y + local_y);
+    }
+    float origin_x = a * origin.x;
+    origin_x += c;
+    float origin_y = b * origin.y;
+    origin_y += d;
+    float y = b * local_y;
+    y += origin_y;
+    float x = a * local_x;
+    x += origin_x;
+    return sf::Vector2f(x, y);
+  }
+};
+
 DisplayManager& DisplayManager::getInstance() {
   static DisplayManager instance;
   return instance;
@@ -36,7 +64,10 @@ DisplayManager::DisplayManager()
       window_vertical_chars(24),
       p_cell_rectangle(),
       background(sf::Color::Black),
-      p_cell_text() {
+      p_cell_text(),
+      batch(),
+      batch_vertices(),
+      glyph_quads() {
   setType("DisplayManager");
 }
 
@@ -130,6 +161,22 @@ int DisplayManager::startUp() {
 
     background = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
     p_cell_rectangle->setFillColor(background);
+
+    // A new font or size moves every glyph on the font's pages.
+    for (GlyphQuad& quad : glyph_quads) {
+      quad.loaded = false;
+    }
+
+    // The first drawing has a software rasteriser compile its shaders, which
+    // takes longer than a frame; have it happen here, not in the game loop.
+    batch.clear();
+    try {
+      batch.push_back(Cell{0.0f, 0.0f, 'x', sf::Color::White});
+    } catch (const std::bad_alloc&) {
+      // Without it the first frame is only slower.
+    }
+    flush(*p_window);
+    p_window->clear(background);
   }
 
   Manager::startUp();
@@ -144,6 +191,7 @@ void DisplayManager::shutDown() {
   p_window.reset();
   p_cell_text.reset();
   p_cell_rectangle.reset();
+  batch.clear();
   Manager::shutDown();
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
@@ -158,17 +206,20 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
     return -1;
   }
   const Vector pixel = spacesToPixels(worldToView(world_pos));
-
-  // The background sits a tenth of a cell left of and a fifth of a cell below
-  // the glyph's origin, where the font's ink falls.
-  p_cell_rectangle->setPosition(pixel.getX() - cellWidth() / 10.0f,
-                                pixel.getY() + cellHeight() / 5.0f);
-  p_window->draw(*p_cell_rectangle);
-
-  p_cell_text->setString(sf::String(ch, std::locale()));
-  p_cell_text->setPosition(pixel.getX(), pixel.getY());
-  p_cell_text->setFillColor(sf::Color(r, g, b, 255));
-  p_window->draw(*p_cell_text);
+  const Cell cell = {pixel.getX(), pixel.getY(), ch, sf::Color(r, g, b, 255)};
+  try {
+    batch.push_back(cell);
+  } catch (const std::bad_alloc&) {
+    // Drawing what has been collected makes room and keeps the order.
+    flush();
+    try {
+      batch.push_back(cell);
+    } catch (const std::bad_alloc&) {
+      LogManager::getInstance().writeLog(
+          "DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn.");
+      return -1;
+    }
+  }
   return 0;
 }
 
@@ -224,9 +275,161 @@ int DisplayManager::presentFrame() {
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
   }
+  flush(*p_window);
   p_window->display();
   p_window->clear(background);
   return 0;
+}
+
+int DisplayManager::flush() {
+  if (!p_window) {
+    return -1;
+  }
+  return flush(*p_window);
+}
+
+int DisplayManager::flush(sf::RenderTarget& target) {
+  // Cells are only collected while there is a window, a font and a text.
+  if (batch.empty() || !p_cell_text) {
+    batch.clear();
+    return 0;
+  }
+  const size_t needed = batch.size() * 12;
+  bool whole = true;
+  if (batch_vertices.size() < needed) {
+    try {
+      batch_vertices.resize(needed);
+    } catch (const std::bad_alloc&) {
+      whole = false;
+    }
+  }
+  const sf::View view = target.getView();
+  const float* p_matrix = view.getTransform().getMatrix();
+  Placement placement;
+  placement.clip = p_matrix[1] == 0.0f && p_matrix[4] == 0.0f;
+  placement.a = p_matrix[0];
+  placement.c = p_matrix[12];
+  placement.b = p_matrix[5];
+  placement.d = p_matrix[13];
+  if (placement.clip) {
+    // Centre (0, 0), size (2, -2): a view whose transform is the identity.
+    target.setView(sf::View(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f)));
+  }
+
+  sf::RenderStates states;
+  if (whole) {
+    size_t count = 0;
+    for (const Cell& cell : batch) {
+      count += static_cast<size_t>(cellVertices(cell, placement, &batch_vertices[count]));
+    }
+    // Only now: loading a glyph can give the page a bigger texture.
+    states.texture = &font.getTexture(p_cell_text->getCharacterSize());
+    target.draw(batch_vertices.data(), count, sf::Triangles, states);
+  } else {
+    // Slower, same pixels.
+    LogManager::getInstance().writeLog(
+        "DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
+    for (const Cell& cell : batch) {
+      sf::Vertex vertices[12];
+      const int count = cellVertices(cell, placement, vertices);
+      states.texture = &font.getTexture(p_cell_text->getCharacterSize());
+      target.draw(vertices, static_cast<size_t>(count), sf::Triangles, states);
+    }
+  }
+  if (placement.clip) {
+    target.setView(view);
+  }
+  batch.clear();
+  return 0;
+}
+
+const std::vector<DisplayManager::Cell>& DisplayManager::getBatch() const { return batch; }
+
+void DisplayManager::clearBatch() { batch.clear(); }
+
+const DisplayManager::GlyphQuad& DisplayManager::glyphQuad(char ch) {
+  GlyphQuad& quad = glyph_quads[static_cast<unsigned char>(ch)];
+  if (quad.loaded) {
+    return quad;
+  }
+  quad = GlyphQuad();
+  try {
+    // What a one-character sf::Text sees: the character in the default locale.
+    const sf::Uint32 code = sf::String(ch, std::locale())[0];
+    quad.loaded = true;
+    // Text lays out whitespace without a quad and skips carriage returns.
+    if (code == ' ' || code == '\t' || code == '\n' || code == '\r') {
+      return quad;
+    }
+    const unsigned int size = p_cell_text->getCharacterSize();
+    const sf::Glyph& glyph =
+        font.getGlyph(code, size, (p_cell_text->getStyle() & sf::Text::Bold) != 0);
+    // Text puts the baseline one character size below the origin and pads the
+    // glyph's quad by a pixel on all sides, on screen and on the page alike.
+    // The sums are written as Text forms them, so that they round the same.
+    const float padding = 1.0f;
+    const float baseline = static_cast<float>(size);
+    quad.has_ink = true;
+    quad.left = 0.0f + (glyph.bounds.left - padding);
+    quad.top = baseline + (glyph.bounds.top - padding);
+    quad.right = 0.0f + (glyph.bounds.left + glyph.bounds.width + padding);
+    quad.bottom = baseline + (glyph.bounds.top + glyph.bounds.height + padding);
+    quad.u1 = static_cast<float>(glyph.textureRect.left) - padding;
+    quad.v1 = static_cast<float>(glyph.textureRect.top) - padding;
+    quad.u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + padding;
+    quad.v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + padding;
+  } catch (const std::bad_alloc&) {
+    quad = GlyphQuad();
+    LogManager::getInstance().writeLog(
+        "DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
+        static_cast<int>(static_cast<unsigned char>(ch)));
+  }
+  return quad;
+}
+
+int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
+                                 sf::Vertex* p_out) {
+  // The page keeps a block of white texels in its top-left corner; sampled in
+  // its middle and tinted by the vertex colour, it paints the background in
+  // the same call as the glyphs, so that the order of cells holds.
+  const sf::Vector2f white(1.0f, 1.0f);
+  const sf::Color paper = background;
+  // The background sits a tenth of a cell left of and a fifth of a cell below
+  // the glyph's origin, where the font's ink falls.
+  const float cell_width = cellWidth();
+  const float cell_height = cellHeight();
+  const sf::Vector2f paper_origin(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
+  const sf::Vector2f paper_left_top = placement.place(paper_origin, 0.0f, 0.0f);
+  const sf::Vector2f paper_right_bottom = placement.place(paper_origin, cell_width, cell_height);
+  const float left = paper_left_top.x;
+  const float top = paper_left_top.y;
+  const float right = paper_right_bottom.x;
+  const float bottom = paper_right_bottom.y;
+  p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
+  p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+
+  const GlyphQuad& quad = glyphQuad(cell.ch);
+  if (!quad.has_ink) {
+    return 6;
+  }
+  const sf::Vector2f origin(cell.x, cell.y);
+  const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
+  const sf::Vector2f glyph_right_bottom = placement.place(origin, quad.right, quad.bottom);
+  const float glyph_left = glyph_left_top.x;
+  const float glyph_top = glyph_left_top.y;
+  const float glyph_right = glyph_right_bottom.x;
+  const float glyph_bottom = glyph_right_bottom.y;
+  p_out[6] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), cell.ink, sf::Vector2f(quad.u1, quad.v1));
+  p_out[7] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_out[8] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_out[9] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_out[10] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_out[11] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
+  return 12;
 }
 
 int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }
@@ -238,6 +441,8 @@ int DisplayManager::getColumns() const { return window_horizontal_chars; }
 int DisplayManager::getRows() const { return window_vertical_chars; }
 
 sf::RenderWindow* DisplayManager::getWindow() const { return p_window.get(); }
+
+const sf::Font& DisplayManager::getFont() const { return font; }
 
 float cellWidth() {
   const DisplayManager& display = DisplayManager::getInstance();

@@ -1,9 +1,12 @@
 // The one graphics window, seen as a grid of character cells, with the colour and
 // cell/pixel conversions. A singleton that owns the window and its drawing helpers.
+// The characters of a pass are collected and drawn in one call when the frame is
+// shown, or earlier when something else draws straight into the window.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SFML/Graphics.hpp>
 
@@ -24,7 +27,17 @@ class DisplayManager : public Manager {
   // Closes the window; the font stays loaded.
   void shutDown() override;
 
+  // One character waiting to be drawn: its glyph's origin in window pixels, the
+  // character and its ink. Its background is the window's background colour.
+  struct Cell {
+    float x;
+    float y;
+    char ch;
+    sf::Color ink;
+  };
+
   // Draws ch at a world position (cells): the cell's background, then the glyph.
+  // The cell joins the batch; it reaches the window at the next flush.
   // 0 on success, -1 when nothing was drawn.
   int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
                     unsigned char b);
@@ -34,15 +47,42 @@ class DisplayManager : public Manager {
   // Shows what was drawn since the last call and clears the back buffer.
   int presentFrame();
 
+  // Draws the batch into the window (or into target) in one call and empties
+  // it. Whatever draws straight into the window flushes first, so that the
+  // order of everything drawn stays. 0, or -1 when there is no window.
+  int flush();
+  int flush(sf::RenderTarget& target);
+  // The cells collected since the last flush, in drawing order.
+  const std::vector<Cell>& getBatch() const;
+  // Forgets the collected cells without drawing them.
+  void clearBatch();
+
   int getHorizontalPixels() const;
   int getVerticalPixels() const;
   int getColumns() const;
   int getRows() const;
   // Null before start-up, in headless mode and after shut-down.
   sf::RenderWindow* getWindow() const;
+  // The font of every glyph; empty until start-up loads it.
+  const sf::Font& getFont() const;
 
  private:
   DisplayManager();
+
+  // Where one character's glyph quad lies relative to its cell's glyph origin,
+  // and where the font's page holds the glyph, as a one-character sf::Text of
+  // the cell text's style and size would place it.
+  struct GlyphQuad {
+    bool loaded;
+    bool has_ink;
+    float left, top, right, bottom;
+    float u1, v1, u2, v2;
+  };
+  const GlyphQuad& glyphQuad(char ch);
+  struct Placement;
+  // The background quad and the glyph quad of a cell; the number of vertices
+  // written (6 or 12).
+  int cellVertices(const Cell& cell, const Placement& placement, sf::Vertex* p_out);
 
   sf::Font font;
   std::unique_ptr<sf::RenderWindow> p_window;
@@ -53,6 +93,10 @@ class DisplayManager : public Manager {
   std::unique_ptr<sf::RectangleShape> p_cell_rectangle;
   sf::Color background;
   std::unique_ptr<sf::Text> p_cell_text;
+  // Both kept from frame to frame, so that a pass allocates nothing once warm.
+  std::vector<Cell> batch;
+  std::vector<sf::Vertex> batch_vertices;
+  GlyphQuad glyph_quads[256];
 };
 
 // Pixels per cell, from the display's copy of the window geometry.

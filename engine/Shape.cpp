@@ -106,6 +106,8 @@ void Shape::draw(Vector position) {
   }
   LogManager::getInstance().writeLog(20, "Shape::draw(): Drawing at (%.2f, %.2f)", pixel.getX(),
                                      pixel.getY());
+  // The characters drawn before this shape must lie under it.
+  DisplayManager::getInstance().flush();
   p_window->draw(circle);
 }
 

@@ -108,6 +108,8 @@ sf::Image WindowFixture::capture() const {
     ADD_FAILURE() << "capture() without a window";
     return sf::Image();
   }
+  // The display holds the characters of a pass until it flushes them.
+  zp::DisplayManager::getInstance().flush();
   sf::Texture texture;
   texture.create(p_window->getSize().x, p_window->getSize().y);
   texture.update(*p_window);
@@ -117,6 +119,7 @@ sf::Image WindowFixture::capture() const {
 void WindowFixture::clearWindow(sf::Color color) const {
   sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
   if (p_window != nullptr) {
+    zp::DisplayManager::getInstance().clearBatch();
     p_window->clear(color);
   }
 }

@@ -1,0 +1,202 @@
+// Two minutes of play by the real program, on a virtual X display of its own,
+// driven with real X input (xdotool): items carried from the bins to the bag
+// over and over, games lost and started again. The game loop must keep its
+// frame all the while: the log may hold no "Can't keep up!" line. Prints the
+// passes run, the orders judged and the overruns; exits with 1 on an overrun.
+// ZP_GAME_SECONDS shortens or lengthens the play (default 120).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Cell {
+  float x, y;
+};
+// Where the start screen puts the bins and the bag (default geometry).
+const Cell BINS[7] = {{21.5f, 15.5f}, {40, 15.5f}, {58.5f, 15.5f}, {12.5f, 20.5f},
+                      {31, 20.5f},    {49, 20.5f}, {67.5f, 20.5f}};
+const Cell BAG = {40, 7};
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir,
+            const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("ZEPHEL_CONFIG");
+    unsetenv("ZEPHEL_LOG");
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+struct Play {
+  std::string display_name;
+  pid_t xvfb = -1;
+  pid_t game = -1;
+  std::string window;
+  std::string log_path;
+
+  ~Play() {
+    if (game > 0) {
+      kill(game, SIGKILL);
+      waitpid(game, nullptr, 0);
+    }
+    if (xvfb > 0) {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+    }
+  }
+
+  std::string xdo(const std::string& args) const {
+    std::string command = "DISPLAY=" + display_name + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
+
+  void moveTo(Cell cell) const {
+    xdo("mousemove --window " + window + " " + std::to_string(static_cast<int>(cell.x * 12.8f)) + " " +
+        std::to_string(static_cast<int>(cell.y * 32)));
+  }
+
+  // Lines of the log holding this text.
+  int countLogged(const std::string& text) const {
+    std::ifstream in(log_path);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+      if (line.find(text) != std::string::npos) n++;
+    return n;
+  }
+
+  // Starts Xvfb and the program; empty on success, else what went wrong.
+  std::string start(const std::string& run_dir, const std::string& game_dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                  "tcp", "-noreset"},
+                 "", {});
+    close(fds[1]);
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return "Xvfb did not start";
+    display_name = ":" + number;
+
+    fs::remove_all(game_dir);
+    fs::copy(run_dir, game_dir, fs::copy_options::recursive);
+    std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc)
+        << "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
+        << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
+        << "logfile:zephel.log,\n";
+    log_path = game_dir + "/zephel.log";
+    game = spawn({run_dir + "/../zephel"}, game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
+    while (xdo("search --name '^Zephel$'").empty()) {
+      if (Clock::now() > give_up) return "no window";
+      pause(200);
+    }
+    window = xdo("search --name '^Zephel$'");
+    window = window.substr(0, window.find('\n'));
+    xdo("windowfocus " + window);
+    return "";
+  }
+};
+
+bool overran = false;
+
+void BM_TwoMinuteGame(benchmark::State& state) {
+  const char* seconds_text = std::getenv("ZP_GAME_SECONDS");
+  const int seconds = seconds_text != nullptr ? std::atoi(seconds_text) : 120;
+  for (auto _ : state) {
+    Play play;
+    const std::string error = play.start(ZP_RUN_DIR, "/tmp/zp-two-minute-game-" + std::to_string(getpid()));
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      overran = true;
+      return;
+    }
+    // Past the splash to the start screen.
+    const std::string start_screen = "RM::loadSprite(): Loading sprite 'sprites/game-start.txt'.";
+    const auto give_up = Clock::now() + std::chrono::seconds(60);
+    while (play.countLogged(start_screen) == 0 && Clock::now() < give_up) {
+      play.xdo("key space");
+      pause(500);
+    }
+    pause(1000);
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    int carried = 0;
+    while (Clock::now() < end) {
+      // P starts a game from the start screen and does nothing elsewhere.
+      play.xdo("key p");
+      play.moveTo(BINS[carried % 7]);
+      pause(150);
+      play.xdo("mousedown 1");
+      pause(150);
+      play.moveTo({(BINS[carried % 7].x + BAG.x) / 2, (BINS[carried % 7].y + BAG.y) / 2});
+      pause(150);
+      play.moveTo(BAG);
+      pause(150);
+      play.xdo("mouseup 1");
+      pause(150);
+      carried++;
+    }
+    const int overruns = play.countLogged("Can't keep up!");
+    const int judged = play.countLogged("Order filled");
+    const int lost = play.countLogged("You lost!");
+    state.counters["carried"] = carried;
+    state.counters["orders_judged"] = judged;
+    state.counters["games_lost"] = lost;
+    state.counters["cant_keep_up"] = overruns;
+    std::printf("Two-minute game: %d seconds, %d carries, %d orders judged, %d games lost, %d \"Can't keep up!\" lines\n",
+                seconds, carried, judged, lost, overruns);
+    if (overruns > 0 || judged == 0) {
+      overran = true;
+      std::ifstream in(play.log_path);
+      std::string line;
+      while (std::getline(in, line))
+        if (line.find("Can't keep up!") != std::string::npos) std::printf("  %s\n", line.c_str());
+      if (judged == 0) std::printf("  no order was judged: the game was not played\n");
+    }
+  }
+}
+BENCHMARK(BM_TwoMinuteGame)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  return overran ? 1 : 0;
+}

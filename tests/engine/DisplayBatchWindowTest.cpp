@@ -1,0 +1,342 @@
+// The display's batched drawing against the same cells drawn one rectangle and
+// one text at a time: every frame must come out identical to the pixel. And a
+// warm pass asks for no memory for its cells.
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Box.h"
+#include "DisplayManager.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "GameStart.h"
+#include "InputManager.h"
+#include "PerCellDisplay.h"
+#include "ResourceManager.h"
+#include "Shape.h"
+#include "WindowFixture.h"
+#include "WorldManager.h"
+#include "assets.h"
+
+// Counts the allocations made through operator new while counting is on, so
+// that a test can see a pass of drawing allocate nothing. Replacing the global
+// operators holds for the whole test executable; they only count.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+
+void* allocate(std::size_t size) {
+  if (counting) allocations++;
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using Cells = std::vector<zp::DisplayManager::Cell>;
+
+struct Difference {
+  int count = 0;    // pixels that differ
+  int largest = 0;  // the largest difference in one channel
+  int first_x = -1;
+  int first_y = -1;
+};
+
+Difference compare(const sf::Image& batched, const sf::Image& reference) {
+  Difference d;
+  const sf::Vector2u size = batched.getSize();
+  for (unsigned y = 0; y < size.y; y++) {
+    for (unsigned x = 0; x < size.x; x++) {
+      const sf::Color a = batched.getPixel(x, y);
+      const sf::Color b = reference.getPixel(x, y);
+      if (a == b) continue;
+      if (d.count++ == 0) {
+        d.first_x = static_cast<int>(x);
+        d.first_y = static_cast<int>(y);
+      }
+      for (int c : {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}) d.largest = std::max(d.largest, std::abs(c));
+    }
+  }
+  return d;
+}
+
+std::string describe(const Difference& d) {
+  if (d.count == 0) return "";
+  std::ostringstream out;
+  out << d.count << " pixels differ, by up to " << d.largest << " in a channel; the first at (" << d.first_x
+      << ", " << d.first_y << ")";
+  return out.str();
+}
+
+class DisplayBatchWindowTest : public zp_test::WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(reference.load());
+    const sf::Vector2u size = display().getWindow()->getSize();
+    ASSERT_TRUE(batched_target.create(size.x, size.y));
+    ASSERT_TRUE(reference_target.create(size.x, size.y));
+  }
+
+  static zp::DisplayManager& display() { return zp::DisplayManager::getInstance(); }
+
+  // Runs the drawing through the display, then draws its batch into one render
+  // texture and the same cells one by one into the other; what each shows.
+  void render(const std::function<void()>& draw, sf::Image& batched, sf::Image& per_cell) {
+    display().clearBatch();
+    draw();
+    const Cells cells = display().getBatch();
+    batched_target.clear(reference.background());
+    ASSERT_EQ(display().flush(batched_target), 0);
+    EXPECT_TRUE(display().getBatch().empty());
+    batched_target.display();
+    batched = batched_target.getTexture().copyToImage();
+
+    reference_target.clear(reference.background());
+    reference.drawCells(reference_target, cells);
+    reference_target.display();
+    per_cell = reference_target.getTexture().copyToImage();
+  }
+
+  void expectIdentical(const std::function<void()>& draw, const std::string& what) {
+    sf::Image batched;
+    sf::Image per_cell;
+    render(draw, batched, per_cell);
+    ASSERT_EQ(batched.getSize(), per_cell.getSize());
+    // A frame of nothing but background would compare equal whatever the batch did.
+    const sf::IntRect whole(0, 0, 1024, 768);
+    ASSERT_LT(zp_test::countPixels(per_cell, whole, reference.background()), whole.width * whole.height)
+        << what;
+    EXPECT_EQ(describe(compare(batched, per_cell)), "") << what;
+  }
+
+  zp_test::PerCellDisplay reference;
+  sf::RenderTexture batched_target;
+  sf::RenderTexture reference_target;
+};
+
+const zp::Color ALL_COLORS[] = {zp::BLACK, zp::RED,     zp::GREEN, zp::YELLOW,
+                                zp::BLUE,  zp::MAGENTA, zp::CYAN,  zp::WHITE};
+
+// Every printable character, a space among them, in every colour and in a
+// colour of the caller's own, on two backgrounds.
+TEST_F(DisplayBatchWindowTest, EveryCharacterInEveryColourIsDrawnAsPerCell) {
+  const auto every_character = [] {
+    int row = 0;
+    for (int color = 0; color <= 8; color++) {
+      for (int i = 0; i < 95; i++) {
+        const zp::Vector at(static_cast<float>(i % 80), static_cast<float>(row + i / 80));
+        const char ch = static_cast<char>(' ' + i);
+        if (color < 8) {
+          display().drawCharacter(at, ch, ALL_COLORS[color]);
+        } else {
+          display().drawCharacter(at, ch, 10, 200, 30);
+        }
+      }
+      row += 2;
+    }
+  };
+  expectIdentical(every_character, "black background");
+  ASSERT_EQ(restartDisplay("window_background_color:blue,"), 0);
+  ASSERT_TRUE(reference.load());
+  // The window's context went with the old window; so do these.
+  ASSERT_TRUE(batched_target.create(1024, 768));
+  ASSERT_TRUE(reference_target.create(1024, 768));
+  ASSERT_EQ(reference.background(), sf::Color::Blue);
+  expectIdentical(every_character, "blue background");
+}
+
+TEST_F(DisplayBatchWindowTest, AwkwardPlacesAndCharactersAreDrawnAsPerCell) {
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+  };
+  const Case cases[] = {
+      {"text past every edge of the window",
+       [] {
+         display().drawText(zp::Vector(70, 5), "runs off the right-hand edge of the window", zp::ALIGN_LEFT,
+                            zp::YELLOW);
+         display().drawText(zp::Vector(3, 8), "starts left of the window", zp::ALIGN_RIGHT, zp::CYAN);
+         display().drawText(zp::Vector(40, 23.5f), "half below the bottom", zp::ALIGN_CENTER, zp::WHITE);
+         display().drawText(zp::Vector(40, -0.5f), "half above the top", zp::ALIGN_CENTER, zp::GREEN);
+         display().drawText(zp::Vector(20, 40), "far below", zp::ALIGN_LEFT, zp::RED);
+       }},
+      {"cells drawn twice in a frame",
+       [] {
+         display().drawCharacter(zp::Vector(10, 10), 'W', zp::RED);
+         display().drawCharacter(zp::Vector(10, 10), 'i', zp::GREEN);
+         display().drawCharacter(zp::Vector(11, 10), '@', zp::BLUE);
+         display().drawCharacter(zp::Vector(11, 10), ' ', zp::BLUE);
+         display().drawText(zp::Vector(20, 12), "#####", zp::ALIGN_LEFT, zp::MAGENTA);
+         display().drawText(zp::Vector(20, 12), "over", zp::ALIGN_LEFT, zp::WHITE);
+         // Overlapping half a cell: each glyph reaches into its neighbours.
+         display().drawText(zp::Vector(20.5f, 12), "MMMM", zp::ALIGN_LEFT, zp::YELLOW);
+       }},
+      {"half-cell positions of sprites of even width",
+       [] {
+         for (int i = 0; i < 12; i++) {
+           const float x = 3.5f + 6.0f * static_cast<float>(i);
+           display().drawText(zp::Vector(x, 3), "/\\", zp::ALIGN_LEFT, ALL_COLORS[1 + i % 7]);
+           display().drawText(zp::Vector(x, 4.5f), "()", zp::ALIGN_LEFT, ALL_COLORS[1 + (i + 3) % 7]);
+           display().drawText(zp::Vector(x - 0.5f, 6.5f), "[]{}", zp::ALIGN_LEFT, zp::WHITE);
+         }
+       }},
+      {"characters outside printable ASCII",
+       [] {
+         const char odd[] = {'\t', '\n', '\r', '\x01', '\x1b', '\x7f', '\x80', '\xe9', '\xff'};
+         float x = 2;
+         for (char ch : odd) {
+           display().drawCharacter(zp::Vector(x, 2), ch, zp::WHITE);
+           display().drawCharacter(zp::Vector(x + 1, 2), 'x', zp::RED);
+           x += 3;
+         }
+       }},
+      {"a view that is not at the origin",
+       [] {
+         zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(7.5f, 2), 80, 24));
+         display().drawText(zp::Vector(20, 5), "the view moved", zp::ALIGN_LEFT, zp::GREEN);
+         zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(0, 0), 80, 24));
+       }},
+  };
+  for (const Case& c : cases) expectIdentical(c.draw, c.what);
+}
+
+// A shape draws straight into the window between characters: those drawn before
+// it lie under it, those drawn after it on top, as when every cell was drawn
+// at once.
+TEST_F(DisplayBatchWindowTest, AShapeBetweenCharactersKeepsTheOrderOfDrawing) {
+  zp::Shape shape;
+  shape.setType(zp::SHAPE_CIRCLE);
+  shape.setColor(zp::RED);
+  const auto before = [] { display().drawText(zp::Vector(8, 5), "underneath", zp::ALIGN_LEFT, zp::WHITE); };
+  const auto after = [] { display().drawText(zp::Vector(10, 5), "ON TOP", zp::ALIGN_LEFT, zp::GREEN); };
+
+  clearWindow(sf::Color::Black);
+  before();
+  const Cells cells_before = display().getBatch();
+  shape.draw(zp::Vector(12, 5));
+  EXPECT_TRUE(display().getBatch().empty());
+  after();
+  const Cells cells_after = display().getBatch();
+  const sf::Image batched = capture();
+
+  clearWindow(sf::Color::Black);
+  sf::RenderWindow& window = *display().getWindow();
+  reference.drawCells(window, cells_before);
+  shape.draw(zp::Vector(12, 5));
+  reference.drawCells(window, cells_after);
+  const sf::Image per_cell = capture();
+
+  EXPECT_EQ(describe(compare(batched, per_cell)), "");
+  // The shape shows, and so do the letters on top of it.
+  EXPECT_GT(zp_test::countPixels(batched, sf::IntRect(0, 0, 1024, 768), sf::Color::Red), 100);
+  EXPECT_GT(zp_test::countPixels(batched, sf::IntRect(0, 5 * 32, 1024, 64), sf::Color::Green), 20);
+}
+
+// The game's own screens, drawn by its objects from the real sprites.
+TEST_F(DisplayBatchWindowTest, TheGamesStartAndPlayScreensAreDrawnAsPerCell) {
+  ASSERT_EQ(zp::ResourceManager::getInstance().startUp(), 0);
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  ASSERT_EQ(world_manager.startUp(), 0);
+  world_manager.setBoundary(zp::Box(zp::Vector(0, 0), 80, 24));
+  world_manager.setView(zp::Box(zp::Vector(0, 0), 80, 24));
+  // The game reads its pictures relative to the working directory.
+  ASSERT_EQ(chdir(zp_test::runDir().c_str()), 0);
+  loadGameSprites();
+  ASSERT_NE(zp::ResourceManager::getInstance().getSprite("bin"), nullptr);
+  new GameStart;
+  int step_count = 1;
+  const auto steps = [&](int n) {
+    for (int i = 0; i < n; i++) {
+      zp::EventStep step(step_count++);
+      zp::GameManager::getInstance().onEvent(&step);
+      world_manager.update();
+    }
+  };
+  steps(3);
+  expectIdentical([&] { world_manager.draw(); }, "start screen");
+
+  zp::EventKeyboard p_key;
+  p_key.setKey(zp::Keyboard::P);
+  p_key.setKeyboardAction(zp::Keyboard::KEY_PRESSED);
+  zp::InputManager::getInstance().onEvent(&p_key);
+  steps(40);
+  expectIdentical([&] { world_manager.draw(); }, "play screen");
+  // It is the play screen: the fails panel's green "0/3" among others.
+  sf::Image batched;
+  sf::Image per_cell;
+  render([&] { world_manager.draw(); }, batched, per_cell);
+  EXPECT_GT(zp_test::countPixels(batched, zp_test::cellArea(13, 1), sf::Color::Green), 10);
+
+  world_manager.shutDown();
+  zp::ResourceManager::getInstance().shutDown();
+}
+
+// Once the batch has grown to a full screen, collecting another full screen
+// asks for no memory, and drawing it asks for no more than drawing one cell:
+// what is left is the graphics library's own, one context lock per draw call.
+TEST_F(DisplayBatchWindowTest, AWarmPassAllocatesNothingForItsCells) {
+  const auto full_screen = [] {
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 80; x++)
+        display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                                static_cast<char>(' ' + (x + y) % 95), ALL_COLORS[(x + y) % 8]);
+  };
+  const auto count = [](const std::function<void()>& work) {
+    allocations = 0;
+    counting = true;
+    work();
+    counting = false;
+    return allocations.load();
+  };
+  for (int pass = 0; pass < 2; pass++) {
+    full_screen();
+    ASSERT_EQ(display().presentFrame(), 0);
+  }
+  EXPECT_EQ(count(full_screen), 0);
+  EXPECT_EQ(display().getBatch().size(), 80u * 24u);
+  const int drawing_a_screen = count([] { display().presentFrame(); });
+  display().drawCharacter(zp::Vector(1, 1), 'a', zp::RED);
+  const int drawing_a_cell = count([] { display().presentFrame(); });
+  EXPECT_EQ(drawing_a_screen, drawing_a_cell);
+  EXPECT_LE(drawing_a_cell, 4);
+
+  // The counter does count: more cells than ever before grow the batch.
+  EXPECT_GT(count([&] {
+              full_screen();
+              full_screen();
+            }),
+            0);
+  display().clearBatch();
+}
+
+}  // namespace
