@@ -321,6 +321,9 @@ void Object::setAnimation(Animation new_animation, bool also_box) {
   if (also_box) {
     box = animation.getBox();
     modified[BOX] = true;
+    // No re-filing in the lists, but the collision index keeps world boxes and
+    // must see the new one.
+    WorldManager::getInstance().getSceneGraph().updatePosition(this, position);
   }
 }
 

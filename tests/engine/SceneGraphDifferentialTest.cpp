@@ -19,6 +19,9 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "SceneGraph.h"
+#include "Sprite.h"
+#include "Frame.h"
+#include "Animation.h"
 #include "WorldFixture.h"
 #include "WorldManager.h"
 
@@ -358,4 +361,27 @@ TEST_F(SceneGraphDifferentialTest, AGridCellThatIsNotPositiveFallsBackToTheDefau
   auto* p_b = new zp::Object;
   p_b->setPosition(zp::Vector(1.5f, 1.5f));
   EXPECT_EQ(items(sceneGraph().getCollisions(p_a, p_a->getPosition())), std::vector<zp::Object*>{p_b});
+}
+
+TEST_F(SceneGraphDifferentialTest, ABoxTakenFromAnAnimationIsSeenByTheIndex) {
+  restartWorld(4, 4);
+  zp::Object* wall = new zp::Object;
+  wall->setPosition(zp::Vector(40, 12));
+  zp::Object* probe = new zp::Object;
+  probe->setSolidness(zp::SPECTRAL);
+  probe->setBox(zp::Box(zp::Vector(0, 0), 0, 0));
+
+  // A wide sprite gives the wall a box reaching well beyond its old cell.
+  zp::Sprite sprite(1);
+  sprite.setWidth(21);
+  sprite.setHeight(3);
+  sprite.addFrame(zp::Frame(21, 3, std::string(63, '#')));
+  zp::Animation animation;
+  animation.setSprite(&sprite);
+  wall->setAnimation(animation, true);
+
+  zp::Vector far_edge(49, 12);  // inside the new box, far outside the old one
+  EXPECT_EQ(items(sceneGraph().getCollisions(probe, far_edge)), std::vector<zp::Object*>{wall});
+  EXPECT_EQ(items(sceneGraph().getCollisions(probe, far_edge)), items(sceneGraph().scanCollisions(probe, far_edge)));
+  wall->setAnimation(zp::Animation(), true);  // no sprite: back to the small box
 }
