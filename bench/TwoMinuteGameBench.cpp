@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct Play {
   pid_t xvfb = -1;
   pid_t game = -1;
   std::string window;
+  std::string game_dir;
   std::string log_path;
 
   ~Play() {
@@ -68,6 +70,10 @@ struct Play {
     if (xvfb > 0) {
       kill(xvfb, SIGTERM);
       waitpid(xvfb, nullptr, 0);
+    }
+    if (!game_dir.empty()) {
+      std::error_code ignored;
+      fs::remove_all(game_dir, ignored);
     }
   }
 
@@ -98,7 +104,7 @@ struct Play {
   }
 
   // Starts Xvfb and the program; empty on success, else what went wrong.
-  std::string start(const std::string& run_dir, const std::string& game_dir) {
+  std::string start(const std::string& run_dir, const std::string& dir) {
     int fds[2];
     if (pipe(fds) != 0) return "no pipe";
     xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
@@ -113,6 +119,7 @@ struct Play {
     if (number.empty()) return "Xvfb did not start";
     display_name = ":" + number;
 
+    game_dir = dir;
     fs::remove_all(game_dir);
     fs::copy(run_dir, game_dir, fs::copy_options::recursive);
     std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc)
