@@ -97,7 +97,7 @@ int WindowFixture::restartDisplay(const std::string& extra_config) {
     display.shutDown();
   }
   zp::Config::getInstance().reset();
-  zp::Config::getInstance().// The first occurrence of a key wins, so the extra items go first.
+  // The first occurrence of a key wins, so the extra items go first.
   zp::Config::getInstance().loadConfig(extra_config + baseConfig());
   return display.startUp();
 }
