@@ -5,7 +5,6 @@
 // passes run, the orders judged and the overruns; exits with 1 on an overrun.
 // ZP_GAME_SECONDS shortens or lengthens the play (default 120).
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../tests/support/Spawn.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,23 +37,6 @@ const Cell BINS[7] = {{21.5f, 15.5f}, {40, 15.5f}, {58.5f, 15.5f}, {12.5f, 20.5f
 const Cell BAG = {40, 7};
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir,
-            const std::vector<std::string>& env) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    unsetenv("ZEPHEL_CONFIG");
-    unsetenv("ZEPHEL_LOG");
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 struct Play {
   std::string display_name;
@@ -105,19 +89,8 @@ struct Play {
 
   // Starts Xvfb and the program; empty on success, else what went wrong.
   std::string start(const std::string& run_dir, const std::string& dir) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                  "tcp", "-noreset"},
-                 "", {});
-    close(fds[1]);
-    std::string number;
-    pollfd p = {fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return "Xvfb did not start";
-    display_name = ":" + number;
+    display_name = zp_test::startXvfb(&xvfb);
+    if (display_name.empty()) return "Xvfb did not start";
 
     game_dir = dir;
     fs::remove_all(game_dir);
@@ -127,7 +100,7 @@ struct Play {
         << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
         << "logfile:zephel.log,\n";
     log_path = game_dir + "/zephel.log";
-    game = spawn({run_dir + "/../zephel"}, game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+    game = zp_test::spawn({run_dir + "/../zephel"}, game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
     const auto give_up = Clock::now() + std::chrono::seconds(60);
     while (xdo("search --name '^Zephel$'").empty()) {
       if (Clock::now() > give_up) return "no window";

@@ -2,7 +2,6 @@
 // (xdotool), reading its log and its window's pixels, and keeps screenshots of
 // the splash, the start screen, a game in play and the game-over screen.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "Spawn.h"
 
 // Xlib's macros would clash with the test framework's names, so it comes last.
 #include <X11/Xlib.h>
@@ -78,22 +78,6 @@ bool waitFor(const std::function<bool()>& test, double seconds, int every_ms = 1
   return test();
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    unsetenv("ZEPHEL_CONFIG");
-    unsetenv("ZEPHEL_LOG");
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,18 +87,8 @@ class EndToEnd : public ::testing::Test {
     ASSERT_NE(binary_dir, nullptr);
 
     // A display of our own, so that nothing else moves the pointer or takes keys.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                 "", {});
-    close(fds[1]);
-    std::string number;
-    pollfd p = {fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_name = ":" + number;
+    display_name = zp_test::startXvfb(&xvfb);
+    ASSERT_FALSE(display_name.empty()) << "Xvfb did not start";
     p_display = XOpenDisplay(display_name.c_str());
     ASSERT_NE(p_display, nullptr);
 
@@ -135,7 +109,7 @@ class EndToEnd : public ::testing::Test {
 
   // Starts the program in its run directory on our display and waits for its window.
   void launch() {
-    game = spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
+    game = zp_test::spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
                  {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200))
@@ -377,7 +351,7 @@ TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
 
 TEST_F(EndToEnd, AnEngineThatCannotStartIsReportedAndExitsWithZero) {
   fs::remove(game_dir + "/zp-font.ttf");
-  game = spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
+  game = zp_test::spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
                {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
   int status = -1;
   ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));

@@ -1,0 +1,55 @@
+// Starting the real game and a private X server from tests and benchmarks.
+// Header-only, so that the benchmarks, which do not link the test support
+// library, can use it too.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zp_test {
+
+// Runs args in dir (if not empty) with env added, and without the engine's two
+// environment variables, so the program reads and writes its own files there.
+inline pid_t spawn(const std::vector<std::string>& args, const std::string& dir,
+                   const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    unsetenv("ZEPHEL_CONFIG");
+    unsetenv("ZEPHEL_LOG");
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Starts an Xvfb of 1280 x 1024 on a free display number; its name (":N"), or
+// empty if the server did not come up within 20 s. The server's pid goes to
+// *p_pid (or -1) so the caller can stop it.
+inline std::string startXvfb(pid_t* p_pid) {
+  *p_pid = -1;
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  *p_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                  "-noreset"},
+                 "", {});
+  close(fds[1]);
+  // Xvfb writes its display number, then a line end, once it accepts clients.
+  std::string number;
+  pollfd p = {fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+}  // namespace zp_test
