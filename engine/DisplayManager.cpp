@@ -1,5 +1,7 @@
 #include "DisplayManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <locale>
 #include <new>
 
@@ -18,6 +20,13 @@ namespace {
 // graphics driver cannot hold.
 constexpr float MAX_CHARACTER_SIZE = 1024.0f;
 
+// The side of the tiles that file the ink of a batch, in pixels.
+constexpr int INK_TILE = 32;
+
+// Pixel positions worked out here differ from the driver's by far less than
+// this; pixel centres lie half a pixel from the whole-pixel edges used.
+constexpr float SLACK = 0.01f;
+
 }  // namespace
 
 // Where the corners of a cell's quads land. sf::Text and sf::RectangleShape
@@ -31,6 +40,11 @@ struct DisplayManager::Placement {
   bool clip;  // false when the view turns: plain target coordinates then
   float a, c;  // x scale and offset of the view
   float b, d;  // y scale and offset
+
+  // A target pixel edge in clip coordinates (when the view is the target's
+  // default, target pixels and view coordinates are one).
+  float x(float pixel) const { return a * pixel + c; }
+  float y(float pixel) const { return b * pixel + d; }
 
   sf::Vector2f place(sf::Vector2f origin, float local_x, float local_y) const {
     if (!clip) {
@@ -67,7 +81,17 @@ DisplayManager::DisplayManager()
       p_cell_text(),
       batch(),
       batch_vertices(),
-      glyph_quads() {
+      glyph_quads(),
+      window_clear(false),
+      ink_on(false),
+      ink_width(0),
+      ink_height(0),
+      ink_columns(0),
+      ink_rows(0),
+      ink_boxes(),
+      ink_tiles(),
+      ink_links(),
+      ink_cell(0) {
   setType("DisplayManager");
 }
 
@@ -106,6 +130,7 @@ int DisplayManager::startUp() {
       log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
       return -1;
     }
+    platform::keepFreedMemory();
     const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
     log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                          static_cast<int>(desktop.width), static_cast<int>(desktop.height));
@@ -177,6 +202,7 @@ int DisplayManager::startUp() {
     }
     flush(*p_window);
     p_window->clear(background);
+    window_clear = true;
   }
 
   Manager::startUp();
@@ -192,6 +218,7 @@ void DisplayManager::shutDown() {
   p_cell_text.reset();
   p_cell_rectangle.reset();
   batch.clear();
+  window_clear = false;
   Manager::shutDown();
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
@@ -275,9 +302,10 @@ int DisplayManager::presentFrame() {
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
   }
-  flush(*p_window);
+  flush(*p_window, window_clear);
   p_window->display();
   p_window->clear(background);
+  window_clear = true;
   return 0;
 }
 
@@ -285,16 +313,22 @@ int DisplayManager::flush() {
   if (!p_window) {
     return -1;
   }
-  return flush(*p_window);
+  // Until now only the batch has drawn on the cleared window; whatever the
+  // caller draws next leaves it no longer clear.
+  const bool clear = window_clear;
+  window_clear = false;
+  return flush(*p_window, clear);
 }
 
-int DisplayManager::flush(sf::RenderTarget& target) {
+int DisplayManager::flush(sf::RenderTarget& target, bool target_clear) {
   // Cells are only collected while there is a window, a font and a text.
   if (batch.empty() || !p_cell_text) {
     batch.clear();
     return 0;
   }
-  const size_t needed = batch.size() * 12;
+  // Before the view changes: trimming needs the target's own pixel grid.
+  ink_on = target_clear && startInk(target);
+  const size_t needed = batch.size() * (ink_on ? MAX_CELL_VERTICES : 12);
   bool whole = true;
   if (batch_vertices.size() < needed) {
     try {
@@ -330,7 +364,7 @@ int DisplayManager::flush(sf::RenderTarget& target) {
     LogManager::getInstance().writeLog(
         "DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
     for (const Cell& cell : batch) {
-      sf::Vertex vertices[12];
+      sf::Vertex vertices[MAX_CELL_VERTICES];
       const int count = cellVertices(cell, placement, vertices);
       states.texture = &font.getTexture(p_cell_text->getCharacterSize());
       target.draw(vertices, static_cast<size_t>(count), sf::Triangles, states);
@@ -339,8 +373,141 @@ int DisplayManager::flush(sf::RenderTarget& target) {
   if (placement.clip) {
     target.setView(view);
   }
+  ink_on = false;
   batch.clear();
   return 0;
+}
+
+bool DisplayManager::startInk(const sf::RenderTarget& target) {
+  const sf::View& view = target.getView();
+  const sf::Vector2u size = target.getSize();
+  const sf::Vector2f pixels(static_cast<float>(size.x), static_cast<float>(size.y));
+  if (size.x == 0 || size.y == 0 || view.getRotation() != 0.0f || view.getSize() != pixels ||
+      view.getCenter() != pixels / 2.0f || view.getViewport() != sf::FloatRect(0, 0, 1, 1)) {
+    return false;
+  }
+  ink_width = static_cast<int>(size.x);
+  ink_height = static_cast<int>(size.y);
+  ink_columns = (ink_width + INK_TILE - 1) / INK_TILE;
+  ink_rows = (ink_height + INK_TILE - 1) / INK_TILE;
+  try {
+    // Capacity stays from frame to frame: a warm pass allocates nothing here.
+    ink_tiles.assign(static_cast<size_t>(ink_columns) * static_cast<size_t>(ink_rows), -1);
+    ink_boxes.clear();
+    ink_links.clear();
+    ink_boxes.reserve(batch.size());
+    ink_links.reserve(batch.size() * 4);
+  } catch (const std::bad_alloc&) {
+    // Whole backgrounds: slower, same pixels.
+    return false;
+  }
+  ink_cell = 0;
+  return true;
+}
+
+void DisplayManager::addInk(float left, float top, float right, float bottom) {
+  if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) {
+    // Where the driver puts such a quad is not worth guessing.
+    ink_on = false;
+    return;
+  }
+  // Out to whole pixels, and in to the target: ink outside it is never seen.
+  const float width = static_cast<float>(ink_width);
+  const float height = static_cast<float>(ink_height);
+  const int l = static_cast<int>(std::floor(std::min(std::max(left - SLACK, 0.0f), width)));
+  const int t = static_cast<int>(std::floor(std::min(std::max(top - SLACK, 0.0f), height)));
+  const int r = static_cast<int>(std::ceil(std::min(std::max(right + SLACK, 0.0f), width)));
+  const int b = static_cast<int>(std::ceil(std::min(std::max(bottom + SLACK, 0.0f), height)));
+  if (l >= r || t >= b) {
+    return;
+  }
+  try {
+    const int box = static_cast<int>(ink_boxes.size());
+    ink_boxes.push_back(InkBox{l, t, r, b, -1});
+    for (int row = t / INK_TILE; row <= (b - 1) / INK_TILE; row++) {
+      for (int column = l / INK_TILE; column <= (r - 1) / INK_TILE; column++) {
+        int& head = ink_tiles[static_cast<size_t>(row * ink_columns + column)];
+        ink_links.push_back(InkLink{box, head});
+        head = static_cast<int>(ink_links.size()) - 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The record is incomplete; the rest of the batch draws whole backgrounds.
+    ink_on = false;
+  }
+}
+
+int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, float left,
+                                  float top, float right, float bottom, sf::Vertex* p_out) {
+  // The background in target pixels, as the driver will place it to within
+  // SLACK; left .. bottom are its exact edges in clip coordinates.
+  const float paper_left = cell.x - cellWidth() / 10.0f;
+  const float paper_top = cell.y + cellHeight() / 5.0f;
+  const float paper_right = paper_left + cellWidth();
+  const float paper_bottom = paper_top + cellHeight();
+  if (!(std::isfinite(paper_left) && std::isfinite(paper_top) && std::isfinite(paper_right) &&
+        std::isfinite(paper_bottom))) {
+    return -1;
+  }
+  const float width = static_cast<float>(ink_width);
+  const float height = static_cast<float>(ink_height);
+  // Covering no pixel centre of the target, it changes nothing.
+  if (paper_right < 0.25f || paper_left > width - 0.25f || paper_bottom < 0.25f ||
+      paper_top > height - 0.25f) {
+    return 0;
+  }
+  const int l = std::max(0, static_cast<int>(std::floor(paper_left)));
+  const int t = std::max(0, static_cast<int>(std::floor(paper_top)));
+  const int r = std::min(ink_width, static_cast<int>(std::ceil(paper_right)));
+  const int b = std::min(ink_height, static_cast<int>(std::ceil(paper_bottom)));
+  if (l >= r || t >= b) {
+    return 0;
+  }
+  const sf::Vector2f white(1.0f, 1.0f);
+  const sf::Color paper = background;
+  int pieces = 0;
+  for (int row = t / INK_TILE; row <= (b - 1) / INK_TILE; row++) {
+    for (int column = l / INK_TILE; column <= (r - 1) / INK_TILE; column++) {
+      int link = ink_tiles[static_cast<size_t>(row * ink_columns + column)];
+      for (; link != -1; link = ink_links[static_cast<size_t>(link)].next) {
+        InkBox& box = ink_boxes[static_cast<size_t>(ink_links[static_cast<size_t>(link)].box)];
+        if (box.seen_by == ink_cell) {
+          continue;
+        }
+        box.seen_by = ink_cell;
+        if (!(static_cast<float>(box.left) < paper_right && static_cast<float>(box.right) > paper_left &&
+              static_cast<float>(box.top) < paper_bottom && static_cast<float>(box.bottom) > paper_top)) {
+          continue;
+        }
+        if (pieces == 3) {
+          // Ink all around: one whole background is cheaper than more pieces.
+          return -1;
+        }
+        // Where the ink's edge lies inside the background, the piece stops at
+        // the ink's whole-pixel edge; elsewhere it keeps the background's own
+        // edge, so that it covers no pixel the background would not.
+        const float piece_left =
+            static_cast<float>(box.left) > paper_left + SLACK ? placement.x(static_cast<float>(box.left)) : left;
+        const float piece_right = static_cast<float>(box.right) < paper_right - SLACK
+                                      ? placement.x(static_cast<float>(box.right))
+                                      : right;
+        const float piece_top =
+            static_cast<float>(box.top) > paper_top + SLACK ? placement.y(static_cast<float>(box.top)) : top;
+        const float piece_bottom = static_cast<float>(box.bottom) < paper_bottom - SLACK
+                                       ? placement.y(static_cast<float>(box.bottom))
+                                       : bottom;
+        sf::Vertex* p_piece = p_out + 6 * pieces;
+        p_piece[0] = sf::Vertex(sf::Vector2f(piece_left, piece_top), paper, white);
+        p_piece[1] = sf::Vertex(sf::Vector2f(piece_right, piece_top), paper, white);
+        p_piece[2] = sf::Vertex(sf::Vector2f(piece_left, piece_bottom), paper, white);
+        p_piece[3] = sf::Vertex(sf::Vector2f(piece_left, piece_bottom), paper, white);
+        p_piece[4] = sf::Vertex(sf::Vector2f(piece_right, piece_top), paper, white);
+        p_piece[5] = sf::Vertex(sf::Vector2f(piece_right, piece_bottom), paper, white);
+        pieces++;
+      }
+    }
+  }
+  return 6 * pieces;
 }
 
 const std::vector<DisplayManager::Cell>& DisplayManager::getBatch() const { return batch; }
@@ -405,16 +572,23 @@ int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
   const float top = paper_left_top.y;
   const float right = paper_right_bottom.x;
   const float bottom = paper_right_bottom.y;
-  p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
-  p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
-  p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
-  p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
-  p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
-  p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+  // On a clear target the background matters only where earlier glyphs put
+  // ink: everywhere else it would paint the background colour over itself.
+  int count = ink_on ? paperVertices(cell, placement, left, top, right, bottom, p_out) : -1;
+  if (count < 0) {
+    p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
+    p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+    p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+    p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+    p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+    p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+    count = 6;
+  }
+  ink_cell++;
 
   const GlyphQuad& quad = glyphQuad(cell.ch);
   if (!quad.has_ink) {
-    return 6;
+    return count;
   }
   const sf::Vector2f origin(cell.x, cell.y);
   const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
@@ -423,13 +597,17 @@ int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
   const float glyph_top = glyph_left_top.y;
   const float glyph_right = glyph_right_bottom.x;
   const float glyph_bottom = glyph_right_bottom.y;
-  p_out[6] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), cell.ink, sf::Vector2f(quad.u1, quad.v1));
-  p_out[7] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
-  p_out[8] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
-  p_out[9] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
-  p_out[10] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
-  p_out[11] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
-  return 12;
+  sf::Vertex* p_glyph = p_out + count;
+  p_glyph[0] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), cell.ink, sf::Vector2f(quad.u1, quad.v1));
+  p_glyph[1] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[2] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[3] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[4] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[5] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
+  if (ink_on) {
+    addInk(cell.x + quad.left, cell.y + quad.top, cell.x + quad.right, cell.y + quad.bottom);
+  }
+  return count + 6;
 }
 
 int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }

@@ -48,10 +48,14 @@ class DisplayManager : public Manager {
   int presentFrame();
 
   // Draws the batch into the window (or into target) in one call and empties
-  // it. Whatever draws straight into the window flushes first, so that the
-  // order of everything drawn stays. 0, or -1 when there is no window.
+  // it. Whatever draws straight into the window (or clears it) calls flush()
+  // first, so that the order of everything drawn stays. target_clear promises
+  // that the target holds nothing but the background colour since it was
+  // last cleared: backgrounds are then drawn only where earlier glyphs of the
+  // batch inked the target, which leaves the same pixels at a fraction of the
+  // fill. 0, or -1 when there is no window.
   int flush();
-  int flush(sf::RenderTarget& target);
+  int flush(sf::RenderTarget& target, bool target_clear = false);
   // The cells collected since the last flush, in drawing order.
   const std::vector<Cell>& getBatch() const;
   // Forgets the collected cells without drawing them.
@@ -80,9 +84,30 @@ class DisplayManager : public Manager {
   };
   const GlyphQuad& glyphQuad(char ch);
   struct Placement;
-  // The background quad and the glyph quad of a cell; the number of vertices
-  // written (6 or 12).
+  // The most vertices cellVertices writes for one cell: up to three pieces of
+  // background and a glyph, two triangles each.
+  static constexpr int MAX_CELL_VERTICES = 24;
+  // The background of a cell and its glyph quad; the number of vertices
+  // written (0 to MAX_CELL_VERTICES).
   int cellVertices(const Cell& cell, const Placement& placement, sf::Vertex* p_out);
+
+  // The pixels each glyph of the batch may have inked on a clear target, filed
+  // by 32 x 32 pixel tiles, so that a background is drawn only over them.
+  struct InkBox {
+    int left, top, right, bottom;  // pixel edges: [left, right) x [top, bottom)
+    int seen_by;                   // the last cell that met it, against duplicates
+  };
+  struct InkLink {
+    int box;
+    int next;
+  };
+  // Whether backgrounds may be trimmed on this target; resets the record.
+  bool startInk(const sf::RenderTarget& target);
+  void addInk(float left, float top, float right, float bottom);
+  // The pieces of a background that cover earlier ink; -1 when the whole
+  // background is to be drawn.
+  int paperVertices(const Cell& cell, const Placement& placement, float left, float top,
+                    float right, float bottom, sf::Vertex* p_out);
 
   sf::Font font;
   std::unique_ptr<sf::RenderWindow> p_window;
@@ -97,6 +122,16 @@ class DisplayManager : public Manager {
   std::vector<Cell> batch;
   std::vector<sf::Vertex> batch_vertices;
   GlyphQuad glyph_quads[256];
+  // True from clearing the window in presentFrame until the next flush.
+  bool window_clear;
+  // The ink record of the flush under way; off when backgrounds are drawn whole.
+  bool ink_on;
+  int ink_width, ink_height;
+  int ink_columns, ink_rows;
+  std::vector<InkBox> ink_boxes;
+  std::vector<int> ink_tiles;  // first link of each tile, -1 for none
+  std::vector<InkLink> ink_links;
+  int ink_cell;
 };
 
 // Pixels per cell, from the display's copy of the window geometry.

@@ -10,6 +10,7 @@
 #include "GameManager.h"
 #include "LogManager.h"
 #include "Vector.h"
+#include "platform.h"
 
 namespace zp {
 
@@ -258,23 +259,26 @@ void InputManager::getInput() {
     }
   }
 
-  const sf::Vector2i pointer = sf::Mouse::getPosition(*p_window);
+  // One reading of the keyboard and the pointer for the whole scan: asking
+  // key by key took some seventy round trips to the X server a pass.
+  platform::InputState state;
+  platform::readInputState(p_window->getSystemHandle(), state);
   EventMouse held_button;
   held_button.setMouseAction(Mouse::PRESSED);
-  held_button.setMousePosition(toSpaces(pointer.x, pointer.y));
+  held_button.setMousePosition(toSpaces(state.pointer_x, state.pointer_y));
   const struct {
     sf::Mouse::Button sfml_button;
     Mouse::Button button;
   } buttons[] = {{sf::Mouse::Left, Mouse::LEFT}, {sf::Mouse::Right, Mouse::RIGHT}, {sf::Mouse::Middle, Mouse::MIDDLE}};
   for (const auto& b : buttons) {
-    if (sf::Mouse::isButtonPressed(b.sfml_button)) {
+    if (platform::isButtonDown(state, b.sfml_button)) {
       held_button.setMouseButton(b.button);
       onEvent(&held_button);
     }
   }
 
   for (const HeldKey& held : HELD_KEYS) {
-    if (sf::Keyboard::isKeyPressed(held.sfml_key)) {
+    if (platform::isKeyDown(state, held.sfml_key)) {
       EventKeyboard keyboard_event;
       keyboard_event.setKeyboardAction(Keyboard::KEY_DOWN);
       keyboard_event.setKey(held.key);

@@ -5,7 +5,14 @@
 #include <ctime>
 #include <string>
 
+#include <cstring>
+
+#include <malloc.h>
+
+#include <SFML/Window/Keyboard.hpp>
+#include <SFML/Window/Mouse.hpp>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace zp {
 namespace platform {
@@ -37,12 +44,17 @@ long long calendarSeconds() {
   return static_cast<long long>(now);
 }
 
+namespace {
+
+// The connection stays open for the life of the process: an X server resets
+// when its last client leaves and refuses connections meanwhile, so closing it
+// could make the window's own connection, made right after, fail.
+Display* display = nullptr;
+std::string display_name;
+
+}  // namespace
+
 bool displayAvailable() {
-  // The connection stays open for the life of the process: an X server resets
-  // when its last client leaves and refuses connections meanwhile, so closing
-  // it here could make the window's own connection, made right after, fail.
-  static Display* display = nullptr;
-  static std::string display_name;
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || name[0] == '\0') return false;
   if (display != nullptr && display_name == name) return true;
@@ -52,6 +64,125 @@ bool displayAvailable() {
   display = opened;
   display_name = name;
   return true;
+}
+
+bool readInputState(unsigned long window, InputState& state) {
+  state.read = false;
+  std::memset(state.keys, 0, sizeof state.keys);
+  state.buttons = 0;
+  state.pointer_x = 0;
+  state.pointer_y = 0;
+  if (!displayAvailable()) return false;
+  char keys[32];
+  XQueryKeymap(display, keys);
+  std::memcpy(state.keys, keys, sizeof keys);
+  Window root;
+  Window child;
+  int root_x;
+  int root_y;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  if (XQueryPointer(display, static_cast<Window>(window), &root, &child, &root_x, &root_y, &x, &y, &mask)) {
+    state.pointer_x = x;
+    state.pointer_y = y;
+  }
+  state.buttons = mask;
+  state.read = true;
+  return true;
+}
+
+namespace {
+
+// The X key symbol the windowing library reads for each of its keys; 0 for
+// keys it has no symbol for.
+KeySym keySymOf(int sfml_key) {
+  using K = sf::Keyboard;
+  if (sfml_key >= K::A && sfml_key <= K::Z) return XK_a + static_cast<KeySym>(sfml_key - K::A);
+  if (sfml_key >= K::Num0 && sfml_key <= K::Num9) return XK_0 + static_cast<KeySym>(sfml_key - K::Num0);
+  if (sfml_key >= K::F1 && sfml_key <= K::F15) return XK_F1 + static_cast<KeySym>(sfml_key - K::F1);
+  switch (sfml_key) {
+    case K::Escape: return XK_Escape;
+    case K::LControl: return XK_Control_L;
+    case K::LShift: return XK_Shift_L;
+    case K::LAlt: return XK_Alt_L;
+    case K::LSystem: return XK_Super_L;
+    case K::RControl: return XK_Control_R;
+    case K::RShift: return XK_Shift_R;
+    case K::RAlt: return XK_Alt_R;
+    case K::RSystem: return XK_Super_R;
+    case K::Menu: return XK_Menu;
+    case K::LBracket: return XK_bracketleft;
+    case K::RBracket: return XK_bracketright;
+    case K::Semicolon: return XK_semicolon;
+    case K::Comma: return XK_comma;
+    case K::Period: return XK_period;
+    case K::Quote: return XK_apostrophe;
+    case K::Slash: return XK_slash;
+    case K::Backslash: return XK_backslash;
+    case K::Tilde: return XK_grave;
+    case K::Equal: return XK_equal;
+    case K::Hyphen: return XK_minus;
+    case K::Space: return XK_space;
+    case K::Enter: return XK_Return;
+    case K::Backspace: return XK_BackSpace;
+    case K::Tab: return XK_Tab;
+    case K::PageUp: return XK_Prior;
+    case K::PageDown: return XK_Next;
+    case K::End: return XK_End;
+    case K::Home: return XK_Home;
+    case K::Insert: return XK_Insert;
+    case K::Delete: return XK_Delete;
+    case K::Add: return XK_KP_Add;
+    case K::Subtract: return XK_KP_Subtract;
+    case K::Multiply: return XK_KP_Multiply;
+    case K::Divide: return XK_KP_Divide;
+    case K::Left: return XK_Left;
+    case K::Right: return XK_Right;
+    case K::Up: return XK_Up;
+    case K::Down: return XK_Down;
+    case K::Numpad0: return XK_KP_Insert;
+    case K::Numpad1: return XK_KP_End;
+    case K::Numpad2: return XK_KP_Down;
+    case K::Numpad3: return XK_KP_Page_Down;
+    case K::Numpad4: return XK_KP_Left;
+    case K::Numpad5: return XK_KP_Begin;
+    case K::Numpad6: return XK_KP_Right;
+    case K::Numpad7: return XK_KP_Home;
+    case K::Numpad8: return XK_KP_Up;
+    case K::Numpad9: return XK_KP_Page_Up;
+    case K::Pause: return XK_Pause;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool isKeyDown(const InputState& state, int sfml_key) {
+  if (!state.read || display == nullptr) return false;
+  const KeySym symbol = keySymOf(sfml_key);
+  if (symbol == 0) return false;
+  // Answered from the keyboard map the connection keeps: no round trip.
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  if (code == 0) return false;
+  return (state.keys[code / 8] & (1u << (code % 8))) != 0;
+}
+
+bool isButtonDown(const InputState& state, int sfml_button) {
+  switch (sfml_button) {
+    case sf::Mouse::Left: return (state.buttons & Button1Mask) != 0;
+    case sf::Mouse::Middle: return (state.buttons & Button2Mask) != 0;
+    case sf::Mouse::Right: return (state.buttons & Button3Mask) != 0;
+    // X numbers no extra buttons; 4 and 5 are the wheel.
+    default: return false;
+  }
+}
+
+void keepFreedMemory() {
+  // Up to 16 MB free at the top of the heap stay there, and blocks below 4 MB
+  // come from the heap rather than from their own mappings.
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 }
 
 }  // namespace platform

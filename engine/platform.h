@@ -31,6 +31,30 @@ long long calendarSeconds();
 // windowing library for a window without one aborts the process.
 bool displayAvailable();
 
+// Which keys are down and which pointer buttons are held, as the X server
+// saw them at one moment: a round trip for the keyboard and one for the
+// pointer, where asking key by key would cost one per key.
+struct InputState {
+  bool read;                // false when there was no display to ask
+  unsigned char keys[32];   // one bit per key code
+  unsigned int buttons;     // the pointer's button mask
+  int pointer_x, pointer_y; // relative to the window given
+};
+// Reads the state; pointer position relative to the X window (an
+// sf::WindowHandle). False, with nothing held, when it cannot be read.
+bool readInputState(unsigned long window, InputState& state);
+// Whether the state has the key (an sf::Keyboard::Key) down, or the button (an
+// sf::Mouse::Button) held. Keys the keyboard map lacks are never down.
+bool isKeyDown(const InputState& state, int sfml_key);
+bool isButtonDown(const InputState& state, int sfml_button);
+
+// Keeps memory the process frees for its own reuse instead of handing it back
+// to the kernel at once. The software GL driver allocates and frees a
+// megabyte-sized vertex buffer on every draw call; returned each time, it is
+// faulted in page by page the next frame, which costs a third of drawing a
+// full screen of characters.
+void keepFreedMemory();
+
 }  // namespace platform
 }  // namespace zp
 

@@ -28,6 +28,11 @@
 #include "WorldManager.h"
 #include "assets.h"
 
+// Xlib's macros would clash with the names above, so it comes last.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+
 // Counts the allocations made through operator new while counting is on, so
 // that a test can see a pass of drawing allocate nothing. Replacing the global
 // operators holds for the whole test executable; they only count.
@@ -116,7 +121,7 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
     draw();
     const Cells cells = display().getBatch();
     batched_target.clear(reference.background());
-    ASSERT_EQ(display().flush(batched_target), 0);
+    ASSERT_EQ(display().flush(batched_target, true), 0);
     EXPECT_TRUE(display().getBatch().empty());
     batched_target.display();
     batched = batched_target.getTexture().copyToImage();
@@ -260,6 +265,102 @@ TEST_F(DisplayBatchWindowTest, AShapeBetweenCharactersKeepsTheOrderOfDrawing) {
   // The shape shows, and so do the letters on top of it.
   EXPECT_GT(zp_test::countPixels(batched, sf::IntRect(0, 0, 1024, 768), sf::Color::Red), 100);
   EXPECT_GT(zp_test::countPixels(batched, sf::IntRect(0, 5 * 32, 1024, 64), sf::Color::Green), 20);
+}
+
+// What the window shows after presentFrame, read back from the X server: the
+// batch drawn on the freshly cleared window (where backgrounds go only over
+// earlier ink) must show what the same cells drawn one by one show, also when
+// a shape drawn in the middle of the frame leaves the window no longer clear.
+TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
+  Display* p_x = XOpenDisplay(nullptr);
+  ASSERT_NE(p_x, nullptr);
+  sf::RenderWindow& window = *display().getWindow();
+  const unsigned long handle = window.getSystemHandle();
+  const sf::Color paper = reference.background();
+  const auto all_paper = [&](const sf::Image& image) {
+    return zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 768), paper) == 1024 * 768;
+  };
+  // Presents what draw() drew and waits until the X server has it: an empty
+  // frame goes first, so that the drawn one is known when it arrives.
+  const auto shown = [&](const std::function<void()>& draw) {
+    display().presentFrame();
+    for (int i = 0; i < 100 && !all_paper(zp_test::shownPixels(p_x, handle, 1024, 768)); i++) usleep(20000);
+    draw();
+    display().presentFrame();
+    sf::Image last = zp_test::shownPixels(p_x, handle, 1024, 768);
+    for (int i = 0; i < 100; i++) {
+      usleep(20000);
+      sf::Image now = zp_test::shownPixels(p_x, handle, 1024, 768);
+      if (!all_paper(now) && describe(compare(now, last)).empty()) return now;
+      last = now;
+    }
+    ADD_FAILURE() << "the window never showed a steady drawn frame";
+    return last;
+  };
+
+  const auto full_screen = [] {
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 80; x++)
+        display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                                static_cast<char>(' ' + (x * 7 + y) % 95), ALL_COLORS[(x + y) % 8]);
+  };
+  const auto sprites = [] {
+    // Drawn bottom row first, overlapping, at half cells and past the edges.
+    for (int i = 11; i >= 0; i--) {
+      const float x = -1.5f + 7.0f * static_cast<float>(i);
+      display().drawText(zp::Vector(x, 20.5f - static_cast<float>(i)), "W|_g@M", zp::ALIGN_LEFT, ALL_COLORS[1 + i % 7]);
+      display().drawText(zp::Vector(x + 1, 21 - static_cast<float>(i)), "jQ~", zp::ALIGN_LEFT, zp::WHITE);
+    }
+    display().drawText(zp::Vector(75, 23.5f), "edge", zp::ALIGN_LEFT, zp::YELLOW);
+  };
+  zp::Shape shape;
+  shape.setType(zp::SHAPE_SQUARE);
+  shape.setColor(zp::RED);
+  shape.setSize(6);
+  struct Frame {
+    const char* what;
+    std::function<void()> batched;
+    std::function<void()> per_cell;
+  };
+  Cells cells;
+  const auto collect = [&](const std::function<void()>& draw) {
+    display().clearBatch();
+    draw();
+    cells = display().getBatch();
+    display().clearBatch();
+  };
+  const Frame frames[] = {
+      {"a full screen", full_screen,
+       [&] {
+         collect(full_screen);
+         reference.drawCells(window, cells);
+       }},
+      {"overlapping sprites", sprites,
+       [&] {
+         collect(sprites);
+         reference.drawCells(window, cells);
+       }},
+      {"a shape between characters",
+       [&] {
+         sprites();
+         shape.draw(zp::Vector(30, 10));
+         full_screen();
+       },
+       [&] {
+         collect(sprites);
+         reference.drawCells(window, cells);
+         shape.draw(zp::Vector(30, 10));
+         collect(full_screen);
+         reference.drawCells(window, cells);
+       }},
+  };
+  for (const Frame& frame : frames) {
+    const sf::Image batched = shown(frame.batched);
+    const sf::Image per_cell = shown(frame.per_cell);
+    EXPECT_EQ(describe(compare(batched, per_cell)), "") << frame.what;
+  }
+  EXPECT_GT(zp_test::countPixels(shown(frames[2].batched), sf::IntRect(0, 0, 1024, 768), sf::Color::Red), 100);
+  XCloseDisplay(p_x);
 }
 
 // The game's own screens, drawn by its objects from the real sprites.

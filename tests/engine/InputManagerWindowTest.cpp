@@ -143,6 +143,37 @@ TEST_F(InputManagerWindowTest, TheHeldKeyScanCoversItsListOnly) {
   }
 }
 
+// Every key of the held-key scan, held on its own, is seen down under its own
+// name: the scan reads the keyboard once a pass and must find each key in it.
+TEST_F(InputManagerWindowTest, EveryScannedKeyIsSeenHeldUnderItsOwnName) {
+  struct Case {
+    std::string x_key;
+    int key;
+  };
+  std::vector<Case> cases = {
+      {"Up", K::UPARROW},         {"Down", K::DOWNARROW},    {"Left", K::LEFTARROW},
+      {"Right", K::RIGHTARROW},   {"space", K::SPACE},       {"Return", K::RETURN},
+      {"Tab", K::TAB},            {"Escape", K::ESCAPE},     {"Pause", K::PAUSE},
+      {"KP_Subtract", K::MINUS},  {"KP_Add", K::PLUS},       {"grave", K::TILDE},
+      {"period", K::PERIOD},      {"comma", K::COMMA},       {"slash", K::SLASH},
+      {"equal", K::EQUAL},        {"backslash", K::BACKSLASH}, {"KP_Multiply", K::MULTIPLY},
+      {"apostrophe", K::QUOTE},   {"semicolon", K::SEMICOLON}, {"Control_L", K::LEFTCONTROL},
+      {"Control_R", K::RIGHTCONTROL}, {"Shift_L", K::LEFTSHIFT}, {"Shift_R", K::RIGHTSHIFT},
+      {"BackSpace", K::BACKSPACE},
+  };
+  for (int i = 0; i < 10; i++) cases.push_back({"F" + std::to_string(i + 1), K::F1 + i});
+  for (int i = 0; i < 26; i++) cases.push_back({std::string(1, static_cast<char>('a' + i)), K::A + i});
+  for (int i = 0; i < 9; i++) cases.push_back({std::to_string(i + 1), K::NUM1 + i});
+  cases.push_back({"0", K::NUM0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x_key);
+    ASSERT_TRUE(x().keyDown(c.x_key));
+    EXPECT_EQ(pass(30), (Records{keyRecord(K::KEY_PRESSED, c.key), keyRecord(K::KEY_DOWN, c.key)}));
+    ASSERT_TRUE(x().keyUp(c.x_key));
+    EXPECT_EQ(pass(30), Records{keyRecord(K::KEY_RELEASED, c.key)});
+  }
+}
+
 // Real key strokes, queued and taken in one pass, in the order they were typed.
 TEST_F(InputManagerWindowTest, TypedKeysArriveTranslatedInTypingOrder) {
   struct Case {

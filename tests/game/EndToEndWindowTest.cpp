@@ -21,6 +21,7 @@
 
 #include "LogCapture.h"
 #include "Spawn.h"
+#include "WindowFixture.h"
 
 // Xlib's macros would clash with the test framework's names, so it comes last.
 #include <X11/Xlib.h>
@@ -150,22 +151,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   // The window's pixels as the X server holds them.
-  sf::Image capture() const {
-    sf::Image image;
-    image.create(1024, 768, sf::Color::Black);
-    XImage* p_image = XGetImage(p_display, std::stoul(window), 0, 0, 1024, 768, AllPlanes, ZPixmap);
-    if (p_image == nullptr) return image;
-    for (unsigned y = 0; y < 768; y++)
-      for (unsigned x = 0; x < 1024; x++) {
-        unsigned long pixel = XGetPixel(p_image, static_cast<int>(x), static_cast<int>(y));
-        image.setPixel(x, y,
-                       sf::Color(static_cast<sf::Uint8>((pixel & p_image->red_mask) >> 16),
-                                 static_cast<sf::Uint8>((pixel & p_image->green_mask) >> 8),
-                                 static_cast<sf::Uint8>(pixel & p_image->blue_mask)));
-      }
-    XDestroyImage(p_image);
-    return image;
-  }
+  sf::Image capture() const { return zp_test::shownPixels(p_display, std::stoul(window), 1024, 768); }
 
   // Pixels of exactly this colour in a block of cells.
   static int count(const sf::Image& image, int x0, int y0, int x1, int y1, sf::Color color) {

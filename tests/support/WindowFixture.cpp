@@ -6,6 +6,10 @@
 #include "Config.h"
 #include "DisplayManager.h"
 
+// Xlib's macros would clash with the names above, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace zp_test {
 
 std::string runDir() {
@@ -102,6 +106,24 @@ int WindowFixture::restartDisplay(const std::string& extra_config) {
   return display.startUp();
 }
 
+sf::Image shownPixels(void* p_display, unsigned long window, unsigned width, unsigned height) {
+  sf::Image image;
+  image.create(width, height, sf::Color::Black);
+  if (p_display == nullptr) return image;
+  XImage* p_image = XGetImage(static_cast<Display*>(p_display), window, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (p_image == nullptr) return image;
+  for (unsigned y = 0; y < height; y++)
+    for (unsigned x = 0; x < width; x++) {
+      const unsigned long pixel = XGetPixel(p_image, static_cast<int>(x), static_cast<int>(y));
+      image.setPixel(x, y,
+                     sf::Color(static_cast<sf::Uint8>((pixel & p_image->red_mask) >> 16),
+                               static_cast<sf::Uint8>((pixel & p_image->green_mask) >> 8),
+                               static_cast<sf::Uint8>(pixel & p_image->blue_mask)));
+    }
+  XDestroyImage(p_image);
+  return image;
+}
+
 sf::Image WindowFixture::capture() const {
   sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
   if (p_window == nullptr) {
@@ -119,7 +141,8 @@ sf::Image WindowFixture::capture() const {
 void WindowFixture::clearWindow(sf::Color color) const {
   sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
   if (p_window != nullptr) {
-    zp::DisplayManager::getInstance().clearBatch();
+    // Drawing straight into the window: what was collected goes first.
+    zp::DisplayManager::getInstance().flush();
     p_window->clear(color);
   }
 }

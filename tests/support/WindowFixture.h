@@ -41,6 +41,11 @@ sf::IntRect pixelsCovered(float left, float top, float width, float height);
 // pixels a cell): the glyph's cell, not the shifted background rectangle.
 sf::IntRect cellArea(float x, float y);
 
+// The pixels an X window shows, as the X server holds them (after a frame was
+// presented), read over the given connection (a Display*). Black where they
+// cannot be read.
+sf::Image shownPixels(void* p_display, unsigned long window, unsigned width, unsigned height);
+
 class WindowFixture : public LogCapture {
  protected:
   // Starts the log and the display with the default window configuration.
