@@ -378,6 +378,15 @@ int DisplayManager::flush(sf::RenderTarget& target, bool target_clear) {
   return 0;
 }
 
+// The pixels [first, end) of a row of size pixels whose centres a shape from
+// low to high covers, give or take SLACK: a pixel is covered when its centre
+// lies inside, and the driver's idea of the edges differs from ours by less.
+void DisplayManager::pixelsCovered(float low, float high, int size, int& first, int& end) {
+  const float limit = static_cast<float>(size);
+  first = static_cast<int>(std::ceil(std::min(std::max(low - 0.5f - SLACK, 0.0f), limit)));
+  end = static_cast<int>(std::floor(std::min(std::max(high - 0.5f + SLACK, -1.0f), limit - 1.0f))) + 1;
+}
+
 bool DisplayManager::startInk(const sf::RenderTarget& target) {
   const sf::View& view = target.getView();
   const sf::Vector2u size = target.getSize();
@@ -411,13 +420,10 @@ void DisplayManager::addInk(float left, float top, float right, float bottom) {
     ink_on = false;
     return;
   }
-  // Out to whole pixels, and in to the target: ink outside it is never seen.
-  const float width = static_cast<float>(ink_width);
-  const float height = static_cast<float>(ink_height);
-  const int l = static_cast<int>(std::floor(std::min(std::max(left - SLACK, 0.0f), width)));
-  const int t = static_cast<int>(std::floor(std::min(std::max(top - SLACK, 0.0f), height)));
-  const int r = static_cast<int>(std::ceil(std::min(std::max(right + SLACK, 0.0f), width)));
-  const int b = static_cast<int>(std::ceil(std::min(std::max(bottom + SLACK, 0.0f), height)));
+  // The pixels of the target it may cover: ink outside it is never seen.
+  int l, r, t, b;
+  pixelsCovered(left, right, ink_width, l, r);
+  pixelsCovered(top, bottom, ink_height, t, b);
   if (l >= r || t >= b) {
     return;
   }
@@ -449,18 +455,11 @@ int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, 
         std::isfinite(paper_bottom))) {
     return -1;
   }
-  const float width = static_cast<float>(ink_width);
-  const float height = static_cast<float>(ink_height);
-  // Covering no pixel centre of the target, it changes nothing.
-  if (paper_right < 0.25f || paper_left > width - 0.25f || paper_bottom < 0.25f ||
-      paper_top > height - 0.25f) {
-    return 0;
-  }
-  const int l = std::max(0, static_cast<int>(std::floor(paper_left)));
-  const int t = std::max(0, static_cast<int>(std::floor(paper_top)));
-  const int r = std::min(ink_width, static_cast<int>(std::ceil(paper_right)));
-  const int b = std::min(ink_height, static_cast<int>(std::ceil(paper_bottom)));
+  int l, r, t, b;
+  pixelsCovered(paper_left, paper_right, ink_width, l, r);
+  pixelsCovered(paper_top, paper_bottom, ink_height, t, b);
   if (l >= r || t >= b) {
+    // Covering no pixel of the target, it changes nothing.
     return 0;
   }
   const sf::Vector2f white(1.0f, 1.0f);
@@ -475,27 +474,20 @@ int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, 
           continue;
         }
         box.seen_by = ink_cell;
-        if (!(static_cast<float>(box.left) < paper_right && static_cast<float>(box.right) > paper_left &&
-              static_cast<float>(box.top) < paper_bottom && static_cast<float>(box.bottom) > paper_top)) {
+        if (std::max(box.left, l) >= std::min(box.right, r) || std::max(box.top, t) >= std::min(box.bottom, b)) {
           continue;
         }
         if (pieces == 3) {
           // Ink all around: one whole background is cheaper than more pieces.
           return -1;
         }
-        // Where the ink's edge lies inside the background, the piece stops at
-        // the ink's whole-pixel edge; elsewhere it keeps the background's own
-        // edge, so that it covers no pixel the background would not.
-        const float piece_left =
-            static_cast<float>(box.left) > paper_left + SLACK ? placement.x(static_cast<float>(box.left)) : left;
-        const float piece_right = static_cast<float>(box.right) < paper_right - SLACK
-                                      ? placement.x(static_cast<float>(box.right))
-                                      : right;
-        const float piece_top =
-            static_cast<float>(box.top) > paper_top + SLACK ? placement.y(static_cast<float>(box.top)) : top;
-        const float piece_bottom = static_cast<float>(box.bottom) < paper_bottom - SLACK
-                                       ? placement.y(static_cast<float>(box.bottom))
-                                       : bottom;
+        // Where the ink ends inside the background, the piece stops at the
+        // ink's whole-pixel edge; elsewhere it keeps the background's own edge,
+        // so that it covers no pixel the background would not.
+        const float piece_left = box.left > l ? placement.x(static_cast<float>(box.left)) : left;
+        const float piece_right = box.right < r ? placement.x(static_cast<float>(box.right)) : right;
+        const float piece_top = box.top > t ? placement.y(static_cast<float>(box.top)) : top;
+        const float piece_bottom = box.bottom < b ? placement.y(static_cast<float>(box.bottom)) : bottom;
         sf::Vertex* p_piece = p_out + 6 * pieces;
         p_piece[0] = sf::Vertex(sf::Vector2f(piece_left, piece_top), paper, white);
         p_piece[1] = sf::Vertex(sf::Vector2f(piece_right, piece_top), paper, white);

@@ -101,6 +101,7 @@ class DisplayManager : public Manager {
     int box;
     int next;
   };
+  static void pixelsCovered(float low, float high, int size, int& first, int& end);
   // Whether backgrounds may be trimmed on this target; resets the record.
   bool startInk(const sf::RenderTarget& target);
   void addInk(float left, float top, float right, float bottom);

@@ -276,26 +276,14 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
   ASSERT_NE(p_x, nullptr);
   sf::RenderWindow& window = *display().getWindow();
   const unsigned long handle = window.getSystemHandle();
-  const sf::Color paper = reference.background();
-  const auto all_paper = [&](const sf::Image& image) {
-    return zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 768), paper) == 1024 * 768;
-  };
-  // Presents what draw() drew and waits until the X server has it: an empty
-  // frame goes first, so that the drawn one is known when it arrives.
+  // Presents what draw() drew and reads what the window shows. Asking the
+  // window where it is takes a round trip on the connection that presented
+  // the frame, so the X server has put the whole frame up before it answers.
   const auto shown = [&](const std::function<void()>& draw) {
-    display().presentFrame();
-    for (int i = 0; i < 100 && !all_paper(zp_test::shownPixels(p_x, handle, 1024, 768)); i++) usleep(20000);
     draw();
     display().presentFrame();
-    sf::Image last = zp_test::shownPixels(p_x, handle, 1024, 768);
-    for (int i = 0; i < 100; i++) {
-      usleep(20000);
-      sf::Image now = zp_test::shownPixels(p_x, handle, 1024, 768);
-      if (!all_paper(now) && describe(compare(now, last)).empty()) return now;
-      last = now;
-    }
-    ADD_FAILURE() << "the window never showed a steady drawn frame";
-    return last;
+    window.getPosition();
+    return zp_test::shownPixels(p_x, handle, 1024, 768);
   };
 
   const auto full_screen = [] {
