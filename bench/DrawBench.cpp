@@ -8,6 +8,9 @@
 // real-time column also counts waiting for a core.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -154,6 +157,58 @@ void BM_PlayScreen(benchmark::State& state, Path path) {
 BENCHMARK_CAPTURE(BM_PlayScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
 
+// Both paths frame by frame in turn, so that a change in the machine's load
+// falls on both alike: the median wall time of a frame on each path, from the
+// first character drawn to presentFrame's return, and their ratio.
+struct Paired {
+  const char* what;
+  double batched_ms;
+  double per_cell_ms;
+};
+std::vector<Paired> paired_results;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play) {
+  if (!startDisplay(state) || (play && !startPlayScreen(state))) return;
+  zp_test::PerCellDisplay per_cell;
+  if (!per_cell.load()) {
+    state.SkipWithError("no font for the per-cell drawing");
+    return;
+  }
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  std::vector<zp::DisplayManager::Cell> cells;
+  std::vector<double> batched_ms;
+  std::vector<double> per_cell_ms;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    draw();
+    display.presentFrame();
+    const Clock::time_point between = Clock::now();
+    draw();
+    presentPerCell(per_cell, cells);
+    const Clock::time_point end = Clock::now();
+    batched_ms.push_back(std::chrono::duration<double, std::milli>(between - start).count());
+    per_cell_ms.push_back(std::chrono::duration<double, std::milli>(end - between).count());
+  }
+  const Paired result = {what, median(batched_ms), median(per_cell_ms)};
+  state.counters["batched_ms"] = result.batched_ms;
+  state.counters["per_cell_ms"] = result.per_cell_ms;
+  state.counters["ratio"] = result.batched_ms / result.per_cell_ms;
+  paired_results.push_back(result);
+}
+BENCHMARK_CAPTURE(BM_Paired, full_screen, fullScreen, "Full 80 x 24 screen", false)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, play_screen, playScreen, "Play screen", true)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
 // The floor: showing and clearing an empty frame.
 void BM_PresentOnly(benchmark::State& state) {
   if (!startDisplay(state)) return;
@@ -173,6 +228,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  for (const Paired& result : paired_results) {
+    std::printf("%s: batched %.2f ms, per-cell %.2f ms a frame; batched/per-cell %.2f\n", result.what,
+                result.batched_ms, result.per_cell_ms, result.batched_ms / result.per_cell_ms);
+  }
+  std::printf("Goals: the full screen at most 0.33 of the per-cell cost; the play screen at most 5 ms batched.\n");
   if (zp::WorldManager::getInstance().isStarted()) zp::WorldManager::getInstance().shutDown();
   zp::ResourceManager::getInstance().shutDown();
   zp::DisplayManager::getInstance().shutDown();
