@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "Shape.h"
 #include "WindowFixture.h"
 #include "WorldManager.h"
+#include "XInput.h"
 #include "assets.h"
 
 // Xlib's macros would clash with the names above, so it comes last.
@@ -34,14 +36,18 @@
 #undef Bool
 
 // Counts the allocations made through operator new while counting is on, so
-// that a test can see a pass of drawing allocate nothing. Replacing the global
-// operators holds for the whole test executable; they only count.
+// that a test can see a pass of drawing allocate nothing, and refuses those of
+// refuse_from bytes or more, so that a test can see the display run out of
+// memory. Replacing the global operators holds for the whole test executable;
+// until a test turns them on they only allocate.
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
+std::atomic<std::size_t> refuse_from{SIZE_MAX};
 
 void* allocate(std::size_t size) {
   if (counting) allocations++;
+  if (size >= refuse_from) throw std::bad_alloc();
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
@@ -105,11 +111,16 @@ std::string describe(const Difference& d) {
 class DisplayBatchWindowTest : public zp_test::WindowFixture {
  protected:
   void SetUp() override {
+    // Some tests read what the X server shows, which on a shared server
+    // another test's window may cover.
+    ASSERT_EQ(zp_test::startPrivateXServer(), "");
     WindowFixture::SetUp();
     ASSERT_TRUE(reference.load());
     const sf::Vector2u size = display().getWindow()->getSize();
-    ASSERT_TRUE(batched_target.create(size.x, size.y));
-    ASSERT_TRUE(reference_target.create(size.x, size.y));
+    p_batched_target = std::make_unique<sf::RenderTexture>();
+    p_reference_target = std::make_unique<sf::RenderTexture>();
+    ASSERT_TRUE(batched_target().create(size.x, size.y));
+    ASSERT_TRUE(reference_target().create(size.x, size.y));
   }
 
   static zp::DisplayManager& display() { return zp::DisplayManager::getInstance(); }
@@ -120,16 +131,16 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
     display().clearBatch();
     draw();
     const Cells cells = display().getBatch();
-    batched_target.clear(reference.background());
-    ASSERT_EQ(display().flush(batched_target, true), 0);
+    batched_target().clear(reference.background());
+    ASSERT_EQ(display().flush(batched_target(), true), 0);
     EXPECT_TRUE(display().getBatch().empty());
-    batched_target.display();
-    batched = batched_target.getTexture().copyToImage();
+    batched_target().display();
+    batched = batched_target().getTexture().copyToImage();
 
-    reference_target.clear(reference.background());
-    reference.drawCells(reference_target, cells);
-    reference_target.display();
-    per_cell = reference_target.getTexture().copyToImage();
+    reference_target().clear(reference.background());
+    reference.drawCells(reference_target(), cells);
+    reference_target().display();
+    per_cell = reference_target().getTexture().copyToImage();
   }
 
   void expectIdentical(const std::function<void()>& draw, const std::string& what) {
@@ -145,8 +156,12 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
   }
 
   zp_test::PerCellDisplay reference;
-  sf::RenderTexture batched_target;
-  sf::RenderTexture reference_target;
+  // Made in SetUp: a graphics resource made earlier would tie the process to
+  // the shared X server before the private one is up.
+  std::unique_ptr<sf::RenderTexture> p_batched_target;
+  std::unique_ptr<sf::RenderTexture> p_reference_target;
+  sf::RenderTexture& batched_target() { return *p_batched_target; }
+  sf::RenderTexture& reference_target() { return *p_reference_target; }
 };
 
 const zp::Color ALL_COLORS[] = {zp::BLACK, zp::RED,     zp::GREEN, zp::YELLOW,
@@ -174,8 +189,8 @@ TEST_F(DisplayBatchWindowTest, EveryCharacterInEveryColourIsDrawnAsPerCell) {
   ASSERT_EQ(restartDisplay("window_background_color:blue,"), 0);
   ASSERT_TRUE(reference.load());
   // The window's context went with the old window; so do these.
-  ASSERT_TRUE(batched_target.create(1024, 768));
-  ASSERT_TRUE(reference_target.create(1024, 768));
+  ASSERT_TRUE(batched_target().create(1024, 768));
+  ASSERT_TRUE(reference_target().create(1024, 768));
   ASSERT_EQ(reference.background(), sf::Color::Blue);
   expectIdentical(every_character, "blue background");
 }
@@ -330,15 +345,15 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
        }},
       {"a shape between characters",
        [&] {
-         sprites();
-         shape.draw(zp::Vector(30, 10));
          full_screen();
+         shape.draw(zp::Vector(30, 10));
+         sprites();
        },
        [&] {
-         collect(sprites);
+         collect(full_screen);
          reference.drawCells(window, cells);
          shape.draw(zp::Vector(30, 10));
-         collect(full_screen);
+         collect(sprites);
          reference.drawCells(window, cells);
        }},
   };
@@ -348,6 +363,69 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
     EXPECT_EQ(describe(compare(batched, per_cell)), "") << frame.what;
   }
   EXPECT_GT(zp_test::countPixels(shown(frames[2].batched), sf::IntRect(0, 0, 1024, 768), sf::Color::Red), 100);
+  XCloseDisplay(p_x);
+}
+
+// Without memory for the vertices the batch is drawn a cell at a time, and
+// the pixels are the same.
+TEST_F(DisplayBatchWindowTest, WithoutMemoryForTheVerticesCellsAreDrawnOneByOneAlike) {
+  display().clearBatch();
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 80; x++)
+      display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                              static_cast<char>('!' + (x + 3 * y) % 94), ALL_COLORS[1 + (x + y) % 7]);
+  const Cells cells = display().getBatch();
+  batched_target().clear(reference.background());
+  // The vertices of a full screen take about a megabyte; the rest far less.
+  refuse_from = 256 * 1024;
+  const int result = display().flush(batched_target(), true);
+  refuse_from = SIZE_MAX;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(countLogged("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell."), 1);
+  batched_target().display();
+  const sf::Image batched = batched_target().getTexture().copyToImage();
+  reference_target().clear(reference.background());
+  reference.drawCells(reference_target(), cells);
+  reference_target().display();
+  EXPECT_EQ(describe(compare(batched, reference_target().getTexture().copyToImage())), "");
+}
+
+// When the batch cannot grow, what it holds is drawn to make room, and the
+// frame the window shows is still the one drawn cell by cell.
+TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheSame) {
+  Display* p_x = XOpenDisplay(nullptr);
+  ASSERT_NE(p_x, nullptr);
+  sf::RenderWindow& window = *display().getWindow();
+  // Three screens over each other: 5,760 cells, past a batch of 2,048.
+  const auto three_screens = [] {
+    for (int screen = 0; screen < 3; screen++)
+      for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 80; x++)
+          display().drawCharacter(zp::Vector(static_cast<float>(x) + 0.5f * static_cast<float>(screen),
+                                             static_cast<float>(y)),
+                                  static_cast<char>('!' + (x * 5 + y + screen) % 94), ALL_COLORS[(x + screen) % 8]);
+  };
+  // The batch has held one cell so far (the start-up's); 2,048 cells take
+  // 32 KB, the next step up 64 KB.
+  refuse_from = 40000;
+  three_screens();
+  refuse_from = SIZE_MAX;
+  EXPECT_EQ(display().getBatch().size(), 5760u % 2048u);
+  EXPECT_EQ(countLogged("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell."), 2);
+  EXPECT_EQ(countLogged("DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn."), 0);
+  display().presentFrame();
+  window.getPosition();  // a round trip: the frame is up once it returns
+  const sf::Image batched = zp_test::shownPixels(p_x, window.getSystemHandle(), 1024, 768);
+
+  three_screens();
+  const Cells cells = display().getBatch();
+  display().clearBatch();
+  ASSERT_EQ(cells.size(), 5760u);
+  reference.drawCells(window, cells);
+  display().presentFrame();
+  window.getPosition();
+  const sf::Image per_cell = zp_test::shownPixels(p_x, window.getSystemHandle(), 1024, 768);
+  EXPECT_EQ(describe(compare(batched, per_cell)), "");
   XCloseDisplay(p_x);
 }
 
