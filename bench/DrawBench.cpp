@@ -157,9 +157,12 @@ void BM_PlayScreen(benchmark::State& state, Path path) {
 BENCHMARK_CAPTURE(BM_PlayScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
 
-// Both paths frame by frame in turn, so that a change in the machine's load
-// falls on both alike: the median wall time of a frame on each path, from the
-// first character drawn to presentFrame's return, and their ratio.
+// Both paths in turn, in blocks of frames, so that a change in the machine's
+// load falls on both alike: the median wall time of a frame on each path, from
+// the first character drawn to presentFrame's return, and their ratio. The
+// first frame of a block is not counted: it pays for what the other path left
+// behind (the driver's memory, the X server still busy with its last frame),
+// which a game drawing one way only never pays.
 struct Paired {
   const char* what;
   double batched_ms;
@@ -185,16 +188,22 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
   std::vector<double> batched_ms;
   std::vector<double> per_cell_ms;
   using Clock = std::chrono::steady_clock;
+  const int block = 10;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    draw();
-    display.presentFrame();
-    const Clock::time_point between = Clock::now();
-    draw();
-    presentPerCell(per_cell, cells);
-    const Clock::time_point end = Clock::now();
-    batched_ms.push_back(std::chrono::duration<double, std::milli>(between - start).count());
-    per_cell_ms.push_back(std::chrono::duration<double, std::milli>(end - between).count());
+    for (int frame = 0; frame < block; frame++) {
+      const Clock::time_point start = Clock::now();
+      draw();
+      display.presentFrame();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (frame > 0) batched_ms.push_back(ms);
+    }
+    for (int frame = 0; frame < block; frame++) {
+      const Clock::time_point start = Clock::now();
+      draw();
+      presentPerCell(per_cell, cells);
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      if (frame > 0) per_cell_ms.push_back(ms);
+    }
   }
   const Paired result = {what, median(batched_ms), median(per_cell_ms)};
   state.counters["batched_ms"] = result.batched_ms;
@@ -203,10 +212,10 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
   paired_results.push_back(result);
 }
 BENCHMARK_CAPTURE(BM_Paired, full_screen, fullScreen, "Full 80 x 24 screen", false)
-    ->Iterations(300)
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paired, play_screen, playScreen, "Play screen", true)
-    ->Iterations(300)
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: showing and clearing an empty frame.

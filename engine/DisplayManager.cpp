@@ -414,18 +414,18 @@ bool DisplayManager::startInk(const sf::RenderTarget& target) {
   return true;
 }
 
-void DisplayManager::addInk(float left, float top, float right, float bottom) {
+bool DisplayManager::addInk(float left, float top, float right, float bottom) {
   if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) {
     // Where the driver puts such a quad is not worth guessing.
     ink_on = false;
-    return;
+    return true;
   }
   // The pixels of the target it may cover: ink outside it is never seen.
   int l, r, t, b;
   pixelsCovered(left, right, ink_width, l, r);
   pixelsCovered(top, bottom, ink_height, t, b);
   if (l >= r || t >= b) {
-    return;
+    return false;
   }
   try {
     const int box = static_cast<int>(ink_boxes.size());
@@ -441,6 +441,7 @@ void DisplayManager::addInk(float left, float top, float right, float bottom) {
     // The record is incomplete; the rest of the batch draws whole backgrounds.
     ink_on = false;
   }
+  return true;
 }
 
 int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, float left,
@@ -582,6 +583,10 @@ int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
   if (!quad.has_ink) {
     return count;
   }
+  // A glyph that covers no pixel of the target is left out.
+  if (ink_on && !addInk(cell.x + quad.left, cell.y + quad.top, cell.x + quad.right, cell.y + quad.bottom)) {
+    return count;
+  }
   const sf::Vector2f origin(cell.x, cell.y);
   const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
   const sf::Vector2f glyph_right_bottom = placement.place(origin, quad.right, quad.bottom);
@@ -596,9 +601,6 @@ int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
   p_glyph[3] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
   p_glyph[4] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
   p_glyph[5] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
-  if (ink_on) {
-    addInk(cell.x + quad.left, cell.y + quad.top, cell.x + quad.right, cell.y + quad.bottom);
-  }
   return count + 6;
 }
 

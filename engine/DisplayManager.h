@@ -104,7 +104,9 @@ class DisplayManager : public Manager {
   static void pixelsCovered(float low, float high, int size, int& first, int& end);
   // Whether backgrounds may be trimmed on this target; resets the record.
   bool startInk(const sf::RenderTarget& target);
-  void addInk(float left, float top, float right, float bottom);
+  // Files a glyph's quad (target pixels); false when it covers no pixel of
+  // the target and need not be drawn.
+  bool addInk(float left, float top, float right, float bottom);
   // The pieces of a background that cover earlier ink; -1 when the whole
   // background is to be drawn.
   int paperVertices(const Cell& cell, const Placement& placement, float left, float top,
