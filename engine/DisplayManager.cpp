@@ -27,6 +27,20 @@ constexpr int INK_TILE = 32;
 // this; pixel centres lie half a pixel from the whole-pixel edges used.
 constexpr float SLACK = 0.01f;
 
+// Two triangles of background colour over [left, right] x [top, bottom], in
+// the corner order sf::RectangleShape draws them. They sample the middle of
+// the white texels the font's page keeps in its top-left corner, so that the
+// tint is the colour itself.
+void paperQuad(sf::Vertex* p_out, float left, float top, float right, float bottom, sf::Color paper) {
+  const sf::Vector2f white(1.0f, 1.0f);
+  p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
+  p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+}
+
 }  // namespace
 
 // Where the corners of a cell's quads land. sf::Text and sf::RectangleShape
@@ -463,8 +477,6 @@ int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, 
     // Covering no pixel of the target, it changes nothing.
     return 0;
   }
-  const sf::Vector2f white(1.0f, 1.0f);
-  const sf::Color paper = background;
   int pieces = 0;
   for (int row = t / INK_TILE; row <= (b - 1) / INK_TILE; row++) {
     for (int column = l / INK_TILE; column <= (r - 1) / INK_TILE; column++) {
@@ -489,13 +501,7 @@ int DisplayManager::paperVertices(const Cell& cell, const Placement& placement, 
         const float piece_right = box.right < r ? placement.x(static_cast<float>(box.right)) : right;
         const float piece_top = box.top > t ? placement.y(static_cast<float>(box.top)) : top;
         const float piece_bottom = box.bottom < b ? placement.y(static_cast<float>(box.bottom)) : bottom;
-        sf::Vertex* p_piece = p_out + 6 * pieces;
-        p_piece[0] = sf::Vertex(sf::Vector2f(piece_left, piece_top), paper, white);
-        p_piece[1] = sf::Vertex(sf::Vector2f(piece_right, piece_top), paper, white);
-        p_piece[2] = sf::Vertex(sf::Vector2f(piece_left, piece_bottom), paper, white);
-        p_piece[3] = sf::Vertex(sf::Vector2f(piece_left, piece_bottom), paper, white);
-        p_piece[4] = sf::Vertex(sf::Vector2f(piece_right, piece_top), paper, white);
-        p_piece[5] = sf::Vertex(sf::Vector2f(piece_right, piece_bottom), paper, white);
+        paperQuad(p_out + 6 * pieces, piece_left, piece_top, piece_right, piece_bottom, background);
         pieces++;
       }
     }
@@ -549,13 +555,9 @@ const DisplayManager::GlyphQuad& DisplayManager::glyphQuad(char ch) {
 
 int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
                                  sf::Vertex* p_out) {
-  // The page keeps a block of white texels in its top-left corner; sampled in
-  // its middle and tinted by the vertex colour, it paints the background in
-  // the same call as the glyphs, so that the order of cells holds.
-  const sf::Vector2f white(1.0f, 1.0f);
-  const sf::Color paper = background;
-  // The background sits a tenth of a cell left of and a fifth of a cell below
-  // the glyph's origin, where the font's ink falls.
+  // The background is painted in the same call as the glyphs (see paperQuad),
+  // so that the order of cells holds. It sits a tenth of a cell left of and a
+  // fifth of a cell below the glyph's origin, where the font's ink falls.
   const float cell_width = cellWidth();
   const float cell_height = cellHeight();
   const sf::Vector2f paper_origin(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
@@ -569,12 +571,7 @@ int DisplayManager::cellVertices(const Cell& cell, const Placement& placement,
   // ink: everywhere else it would paint the background colour over itself.
   int count = ink_on ? paperVertices(cell, placement, left, top, right, bottom, p_out) : -1;
   if (count < 0) {
-    p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
-    p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
-    p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
-    p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
-    p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
-    p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+    paperQuad(p_out, left, top, right, bottom, background);
     count = 6;
   }
   ink_cell++;
