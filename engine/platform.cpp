@@ -2,10 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
-
-#include <cstring>
 
 #include <malloc.h>
 

@@ -1,5 +1,6 @@
 // The display's batched drawing against the same cells drawn one rectangle and
-// one text at a time: every frame must come out identical to the pixel. And a
+// one text at a time: every frame must come out identical to the pixel, in a
+// render texture and as the window shows it, also when memory runs out. And a
 // warm pass asks for no memory for its cells.
 #include <algorithm>
 #include <atomic>
