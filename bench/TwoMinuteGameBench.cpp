@@ -1,8 +1,11 @@
 // Two minutes of play by the real program, on a virtual X display of its own,
-// driven with real X input (xdotool): items carried from the bins to the bag
-// over and over, games lost and started again. The game loop must keep its
-// frame all the while: the log may hold no "Can't keep up!" line. Prints the
-// passes run, the orders judged and the overruns; exits with 1 on an overrun.
+// driven with real X input: xdotool finds and focuses the window, then the
+// keys, the pointer and its button go through XTest from this process, as a
+// player's would, with no process started per action. Items are carried from
+// the bins to the bag over and over, games lost and started again. The game
+// loop must keep its frame all the while: the log may hold no "Can't keep up!"
+// line. Prints the passes run, the orders judged and the overruns (each with
+// the lines logged just before it); exits with 1 on an overrun.
 // ZP_GAME_SECONDS shortens or lengthens the play (default 120).
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +25,11 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/support/Spawn.h"
+
+// Xlib's macros would clash with the names above, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -46,7 +54,10 @@ struct Play {
   std::string game_dir;
   std::string log_path;
 
+  Display* p_x = nullptr;
+
   ~Play() {
+    if (p_x != nullptr) XCloseDisplay(p_x);
     if (game > 0) {
       kill(game, SIGKILL);
       waitpid(game, nullptr, 0);
@@ -72,9 +83,27 @@ struct Play {
     return out;
   }
 
+  // The pointer to a cell of the window (default geometry).
   void moveTo(Cell cell) const {
-    xdo("mousemove --window " + window + " " + std::to_string(static_cast<int>(cell.x * 12.8f)) + " " +
-        std::to_string(static_cast<int>(cell.y * 32)));
+    Window child;
+    int x = 0;
+    int y = 0;
+    XTranslateCoordinates(p_x, std::stoul(window), DefaultRootWindow(p_x), static_cast<int>(cell.x * 12.8f),
+                          static_cast<int>(cell.y * 32), &x, &y, &child);
+    XTestFakeMotionEvent(p_x, DefaultScreen(p_x), x, y, CurrentTime);
+    XSync(p_x, False);
+  }
+
+  void tap(KeySym symbol) const {
+    const unsigned int code = XKeysymToKeycode(p_x, symbol);
+    XTestFakeKeyEvent(p_x, code, True, CurrentTime);
+    XTestFakeKeyEvent(p_x, code, False, CurrentTime);
+    XSync(p_x, False);
+  }
+
+  void button(bool down) const {
+    XTestFakeButtonEvent(p_x, 1, down ? True : False, CurrentTime);
+    XSync(p_x, False);
   }
 
   // Lines of the log holding this text.
@@ -109,6 +138,8 @@ struct Play {
     window = xdo("search --name '^Zephel$'");
     window = window.substr(0, window.find('\n'));
     xdo("windowfocus " + window);
+    p_x = XOpenDisplay(display_name.c_str());
+    if (p_x == nullptr) return "no connection to the X display";
     return "";
   }
 };
@@ -130,7 +161,7 @@ void BM_TwoMinuteGame(benchmark::State& state) {
     const std::string start_screen = "RM::loadSprite(): Loading sprite 'sprites/game-start.txt'.";
     const auto give_up = Clock::now() + std::chrono::seconds(60);
     while (play.countLogged(start_screen) == 0 && Clock::now() < give_up) {
-      play.xdo("key space");
+      play.tap(XK_space);
       pause(500);
     }
     pause(1000);
@@ -138,16 +169,16 @@ void BM_TwoMinuteGame(benchmark::State& state) {
     int carried = 0;
     while (Clock::now() < end) {
       // P starts a game from the start screen and does nothing elsewhere.
-      play.xdo("key p");
+      play.tap(XK_p);
       play.moveTo(BINS[carried % 7]);
       pause(150);
-      play.xdo("mousedown 1");
+      play.button(true);
       pause(150);
       play.moveTo({(BINS[carried % 7].x + BAG.x) / 2, (BINS[carried % 7].y + BAG.y) / 2});
       pause(150);
       play.moveTo(BAG);
       pause(150);
-      play.xdo("mouseup 1");
+      play.button(false);
       pause(150);
       carried++;
     }
@@ -162,10 +193,18 @@ void BM_TwoMinuteGame(benchmark::State& state) {
                 seconds, carried, judged, lost, overruns);
     if (overruns > 0 || judged == 0) {
       overran = true;
+      // Each overrun with the lines logged just before it: what the pass did.
       std::ifstream in(play.log_path);
       std::string line;
-      while (std::getline(in, line))
-        if (line.find("Can't keep up!") != std::string::npos) std::printf("  %s\n", line.c_str());
+      std::vector<std::string> before;
+      while (std::getline(in, line)) {
+        if (line.find("Can't keep up!") != std::string::npos) {
+          for (const std::string& earlier : before) std::printf("    %s\n", earlier.c_str());
+          std::printf("  %s\n", line.c_str());
+        }
+        before.push_back(line);
+        if (before.size() > 4) before.erase(before.begin());
+      }
       if (judged == 0) std::printf("  no order was judged: the game was not played\n");
     }
   }
