@@ -72,16 +72,7 @@ struct Play {
     }
   }
 
-  std::string xdo(const std::string& args) const {
-    std::string command = "DISPLAY=" + display_name + " xdotool " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-      pclose(p);
-    }
-    return out;
-  }
+  std::string xdo(const std::string& args) const { return zp_test::xdotool(display_name, args); }
 
   // The pointer to a cell of the window (default geometry).
   void moveTo(Cell cell) const {

@@ -83,48 +83,34 @@ int NetworkManager::setServer(std::string port, std::string host) {
     log_manager.writeLog("\t%d - %s", code, text.c_str());
     return -1;
   }
-  // Take the first address that can be bound; report the last failure if none can.
-  enum { NONE, SOCKET, BIND, LISTEN, NONBLOCK } failed = NONE;
+  // Take the first address that can be bound; report the last failure if none
+  // can. failed names the call as the log does; null once an address served.
+  const char* failed = nullptr;
   int new_sock = -1;
   for (const platform::SocketAddress& address : addresses) {
     new_sock = platform::socketOpen(address);
     if (new_sock == -1) {
-      failed = SOCKET;
+      failed = "socket()";
       code = platform::socketError();
       continue;
     }
     platform::socketSetReuseAddress(new_sock);
     if (platform::socketBind(new_sock, address) == -1) {
-      failed = BIND;
+      failed = "bind()";
     } else if (platform::socketListen(new_sock, LISTEN_BACKLOG) == -1) {
-      failed = LISTEN;
+      failed = "listen()";
     } else if (platform::socketSetNonBlocking(new_sock) == -1) {
-      failed = NONBLOCK;
+      failed = "fcntl()";
     } else {
-      failed = NONE;
+      failed = nullptr;
       break;
     }
     code = platform::socketError();
     platform::socketClose(new_sock);
     new_sock = -1;
   }
-  switch (failed) {
-    case NONE:
-      break;
-    case SOCKET:
-      log_manager.writeLog("NetworkManager::setServer(): Error! socket() returned:");
-      break;
-    case BIND:
-      log_manager.writeLog("NetworkManager::setServer(): Error! bind() returned:");
-      break;
-    case LISTEN:
-      log_manager.writeLog("NetworkManager::setServer(): Error! listen() returned:");
-      break;
-    case NONBLOCK:
-      log_manager.writeLog("NetworkManager::setServer(): Error! fcntl() returned:");
-      break;
-  }
-  if (failed != NONE) {
+  if (failed != nullptr) {
+    log_manager.writeLog("NetworkManager::setServer(): Error! %s returned:", failed);
     logSocketError(code);
     return -1;
   }
@@ -214,42 +200,30 @@ int NetworkManager::connect(std::string host, std::string port) {
     log_manager.writeLog("\t%d - %s", code, text.c_str());
     return -1;
   }
-  enum { NONE, SOCKET, NONBLOCK, CONNECT } failed = NONE;
+  const char* failed = nullptr;
   int new_sock = -1;
   for (const platform::SocketAddress& address : addresses) {
     new_sock = platform::socketOpen(address);
     if (new_sock == -1) {
-      failed = SOCKET;
+      failed = "socket()";
       code = platform::socketError();
       continue;
     }
     // A connection under way counts: whether it succeeds shows when it is read.
     if (platform::socketSetNonBlocking(new_sock) == -1) {
-      failed = NONBLOCK;
+      failed = "fcntl()";
     } else if (platform::socketConnect(new_sock, address) == -1) {
-      failed = CONNECT;
+      failed = "connect()";
     } else {
-      failed = NONE;
+      failed = nullptr;
       break;
     }
     code = platform::socketError();
     platform::socketClose(new_sock);
     new_sock = -1;
   }
-  switch (failed) {
-    case NONE:
-      break;
-    case SOCKET:
-      log_manager.writeLog("NetworkManager::connect(): Error! socket() returned:");
-      break;
-    case NONBLOCK:
-      log_manager.writeLog("NetworkManager::connect(): Error! fcntl() returned:");
-      break;
-    case CONNECT:
-      log_manager.writeLog("NetworkManager::connect(): Error! connect() returned:");
-      break;
-  }
-  if (failed != NONE) {
+  if (failed != nullptr) {
+    log_manager.writeLog("NetworkManager::connect(): Error! %s returned:", failed);
     logSocketError(code);
     return -1;
   }

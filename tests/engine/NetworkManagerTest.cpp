@@ -540,6 +540,26 @@ TEST_F(NetworkManagerWithoutServer, AcceptIsAnError) {
   EXPECT_EQ(messages(), std::vector<std::string>{"NetworkManager::accept(): Error! Not setup as server."});
 }
 
+// A port another socket listens on cannot be bound: the log names the call
+// that failed and the system's reason, and the manager stays without a server.
+TEST_F(NetworkManagerWithoutServer, APortInUseIsReportedWithTheFailingCall) {
+  std::vector<zp::platform::SocketAddress> addresses;
+  int code = 0;
+  std::string text;
+  ASSERT_EQ(zp::platform::socketResolve("127.0.0.1", "0", true, &addresses, &code, &text), 0);
+  const int holder = zp::platform::socketOpen(addresses[0]);
+  ASSERT_EQ(zp::platform::socketBind(holder, addresses[0]), 0);
+  ASSERT_EQ(zp::platform::socketListen(holder, 1), 0);
+  const std::string port = std::to_string(zp::platform::socketLocalPort(holder));
+
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  EXPECT_EQ(network_manager.setServer(port, "127.0.0.1"), -1);
+  EXPECT_FALSE(network_manager.isServer());
+  EXPECT_EQ(messages(), (std::vector<std::string>{"NetworkManager::setServer(): Error! bind() returned:",
+                                                  "\t98 - Address already in use"}));
+  zp::platform::socketClose(holder);
+}
+
 
 // The soak: many clients writing many messages in random pieces while the
 // real game loop turns them into events.

@@ -133,16 +133,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Runs xdotool on our display; its standard output.
-  std::string xdo(const std::string& args) const {
-    std::string command = "DISPLAY=" + display_name + " xdotool " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-      pclose(p);
-    }
-    return out;
-  }
+  std::string xdo(const std::string& args) const { return zp_test::xdotool(display_name, args); }
 
   void key(const std::string& name) const { xdo("key " + name); }
   void moveTo(Cell cell) const {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ inline std::string startXvfb(pid_t* p_pid) {
   while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   return number.empty() ? "" : ":" + number;
+}
+
+// Runs xdotool with these arguments on the named X display; its standard output.
+inline std::string xdotool(const std::string& display_name, const std::string& args) {
+  const std::string command = "DISPLAY=" + display_name + " xdotool " + args + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    pclose(p);
+  }
+  return out;
 }
 
 }  // namespace zp_test
