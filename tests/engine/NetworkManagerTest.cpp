@@ -507,6 +507,45 @@ TEST_F(NetworkManagerTest, RefusedCallsLogAndReturnTheirErrors) {
                         }));
 }
 
+// A prefix that differs from the message's size would leave the peer cutting
+// the stream in the wrong places, smaller ones as much as larger ones: each is
+// refused, and none of its bytes reaches the peer.
+TEST_F(NetworkManagerTest, SendRefusesEveryLengthPrefixThatIsNotTheMessageSize) {
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  network_manager.setMaxSockets(2);
+  auto* listener = new NetworkListener(true);
+  ASSERT_EQ(network_manager.connect("127.0.0.1", std::to_string(port)), 0);
+  ASSERT_EQ(acceptOne(), 1);
+
+  struct Case {
+    int32_t prefix;
+    const char* line;
+  };
+  const Case cases[] = {
+      {4, "NetworkManager::send(): Error! Length prefix (4) is not the message size (8)."},
+      {7, "NetworkManager::send(): Error! Length prefix (7) is not the message size (8)."},
+      {9, "NetworkManager::send(): Error! Length prefix (9) is not the message size (8)."},
+      {12, "NetworkManager::send(): Error! Length prefix (12) is not the message size (8)."},
+      {0, "NetworkManager::send(): Error! Length prefix (0) is not the message size (8)."},
+      {-8, "NetworkManager::send(): Error! Length prefix (-8) is not the message size (8)."},
+  };
+  for (const Case& c : cases) {
+    size_t lines_before = messages().size();
+    std::string wrong = prefixOnly(c.prefix) + "abcd";
+    EXPECT_EQ(network_manager.send(0, wrong.data(), 8), -1) << c.prefix;
+    std::vector<std::string> lines = messages();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(lines_before), lines.end()),
+              std::vector<std::string>{c.line});
+  }
+
+  // The first bytes the peer gets are those of the next good message.
+  std::string good = makeMessage(8, 6);
+  EXPECT_EQ(network_manager.send(0, good.data(), 8), 8);
+  EXPECT_EQ(pollUntilSomething(1), 1);
+  EXPECT_EQ(listener->messages, std::vector<std::string>{good});
+  EXPECT_EQ(network_manager.isData(1), 0);
+}
+
 TEST_F(NetworkManagerTest, AConnectionThatFailsIsClosedWithTheSystemsReason) {
   NetworkManager& network_manager = NetworkManager::getInstance();
   // A port that was free a moment ago: nobody listens on it.
