@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Config.h"
@@ -411,6 +415,68 @@ TEST_F(NetworkManagerTest, ShutDownClosesEveryConnectionFromIndexZero) {
   for (int client : clients) EXPECT_TRUE(clientSeesEndOfStream(client));
   // The listening socket stays.
   EXPECT_TRUE(network_manager.isServer());
+}
+
+// Takes standard input's descriptor out of the way, so that the next socket
+// opened gets descriptor 0, and puts it back afterwards. The manager's
+// connections are closed first, so that none of them is left on the restored
+// descriptor.
+class DescriptorZeroFreed {
+ public:
+  DescriptorZeroFreed() : saved(fcntl(0, F_DUPFD_CLOEXEC, 3)) { ::close(0); }
+  ~DescriptorZeroFreed() {
+    NetworkManager& network_manager = NetworkManager::getInstance();
+    while (network_manager.getNumConnections() > 0) network_manager.close(0);
+    if (saved == -1) return;
+    dup2(saved, 0);
+    ::close(saved);
+  }
+  DescriptorZeroFreed(const DescriptorZeroFreed&) = delete;
+  DescriptorZeroFreed& operator=(const DescriptorZeroFreed&) = delete;
+
+ private:
+  int saved;
+};
+
+bool descriptorZeroIsASocket() {
+  struct stat info;
+  return fstat(0, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool descriptorZeroIsTheFile(const std::string& path) {
+  struct stat zero, file;
+  return fstat(0, &zero) == 0 && stat(path.c_str(), &file) == 0 && zero.st_dev == file.st_dev &&
+         zero.st_ino == file.st_ino;
+}
+
+// Descriptor 0 is a valid socket on a system where standard input is closed.
+TEST_F(NetworkManagerTest, AConnectionOnDescriptorZeroIsReadAndClosedLikeAnyOther) {
+  // Started without standard input, the process gave descriptor 0 to the log,
+  // which must not be taken away under it.
+  if (descriptorZeroIsTheFile(log_path)) GTEST_SKIP() << "descriptor 0 holds the log";
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  auto* listener = new NetworkListener(true);
+  int client = connectClient(port);
+  ASSERT_NE(client, -1);
+  clients.push_back(client);
+  DescriptorZeroFreed freed;
+  ASSERT_EQ(acceptOne(), 0);
+  ASSERT_TRUE(descriptorZeroIsASocket());
+
+  std::string message = makeMessage(16, 3);
+  ASSERT_TRUE(sendAll(client, message));
+  EXPECT_TRUE(waitForBytes(0, 16));
+  EXPECT_EQ(pollUntilSomething(0), 1);
+  EXPECT_EQ(listener->messages, std::vector<std::string>{message});
+
+  // The client hangs up: the manager closes its side, freeing descriptor 0.
+  zp::platform::socketClose(client);
+  clients.pop_back();
+  EXPECT_EQ(pollUntilSomething(0), 0);
+  EXPECT_EQ(network_manager.getNumConnections(), 0);
+  EXPECT_EQ(listener->seen.back(), (Seen{zp::NETWORK_CLOSE, 0, 0}));
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
 TEST_F(NetworkManagerTest, AConnectionMadeByTheManagerCarriesMessagesBothWays) {
