@@ -666,6 +666,102 @@ TEST_F(NetworkManagerWithoutServer, APortInUseIsReportedWithTheFailingCall) {
 }
 
 
+// The engine with networking on, driven through its real game loop, and the
+// network manager listening on 127.0.0.1 for up to three connections.
+class NetworkStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string config_path = zp_test::tempDir() + "/step-config.txt";
+    log_path = zp_test::tempDir() + "/step.log";
+    FILE* config = std::fopen(config_path.c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fputs("headless:true,\nnetworking:true,\n", config);
+    std::fclose(config);
+    setenv("ZEPHEL_CONFIG", config_path.c_str(), 1);
+    setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+    ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+    NetworkManager& network_manager = NetworkManager::getInstance();
+    ASSERT_EQ(network_manager.setMaxSockets(3), 0);
+    ASSERT_EQ(network_manager.setServer("0", "127.0.0.1"), 0);
+    port = network_manager.getServerPort();
+  }
+
+  void TearDown() override {
+    closeClients();
+    zp::GameManager& game_manager = zp::GameManager::getInstance();
+    if (game_manager.isStarted()) game_manager.shutDown();
+    unsetenv("ZEPHEL_CONFIG");
+    unsetenv("ZEPHEL_LOG");
+  }
+
+  void closeClients() {
+    for (int client : clients)
+      if (client != -1) zp::platform::socketClose(client);
+    clients.clear();
+  }
+
+  std::string log_path;
+  int port = -1;
+  // The plain clients of the case under way; -1 for one that hung up.
+  std::vector<int> clients;
+};
+
+// Records network events like NetworkListener, reading each message, and
+// ends the game loop after its first pass.
+class OnePassListener : public NetworkListener {
+ public:
+  OnePassListener() : NetworkListener(true) { registerInterest(zp::STEP_EVENT); }
+
+  int eventHandler(const zp::Event* p_event) override {
+    if (p_event->getType() != zp::STEP_EVENT) return NetworkListener::eventHandler(p_event);
+    zp::GameManager::getInstance().setGameOver(true);
+    return 1;
+  }
+};
+
+// A connection closed during the sweep moves the later ones down one index;
+// the one that takes its place is still looked at in the same pass.
+TEST_F(NetworkStep, AMessageBehindAClosedConnectionIsDeliveredInTheSamePass) {
+  struct Case {
+    int closing;   // the index of the connection that ends
+    bool hang_up;  // its client hangs up, or else sends a bad length
+  };
+  const Case cases[] = {{0, false}, {0, true}, {1, false}, {1, true}};
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("closing " + std::to_string(c.closing) + (c.hang_up ? ", hang-up" : ", bad length"));
+    for (int i = 0; i < 3; i++) {
+      int client = connectClient(port);
+      ASSERT_NE(client, -1);
+      clients.push_back(client);
+      ASSERT_EQ(acceptOne(), i);
+    }
+    if (c.hang_up) {
+      zp::platform::socketClose(clients[static_cast<size_t>(c.closing)]);
+      clients[static_cast<size_t>(c.closing)] = -1;
+    } else {
+      ASSERT_TRUE(sendAll(clients[static_cast<size_t>(c.closing)], prefixOnly(2) + "rest"));
+      ASSERT_TRUE(waitForBytes(c.closing, 8));
+    }
+    // Only the connection right behind the closing one has a message.
+    std::string message = makeMessage(24, c.closing);
+    ASSERT_TRUE(sendAll(clients[static_cast<size_t>(c.closing) + 1], message));
+    ASSERT_TRUE(waitForBytes(c.closing + 1, 24));
+
+    auto* listener = new OnePassListener();
+    zp::GameManager::getInstance().run();
+    EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 1);
+    EXPECT_EQ(listener->seen, (std::vector<Seen>{{zp::NETWORK_CLOSE, c.closing, 0},
+                                                 {zp::NETWORK_DATA, c.closing, 24}}));
+    EXPECT_EQ(listener->messages, std::vector<std::string>{message});
+    EXPECT_EQ(network_manager.getNumConnections(), 2);
+
+    listener->setActive(false);
+    while (network_manager.getNumConnections() > 0) network_manager.close(0);
+    closeClients();
+  }
+}
+
 // The soak: many clients writing many messages in random pieces while the
 // real game loop turns them into events.
 constexpr int SOAK_CLIENTS = 50;
