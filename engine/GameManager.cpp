@@ -170,8 +170,13 @@ void GameManager::networkStep(const Clock& clock) {
   int limit = static_cast<int>(static_cast<float>(frame_time) * 0.2f * 1000.0f) + clock.split();
   while (network_manager.getNumConnections() > 0) {
     bool any_message = false;
-    for (int i = 0; i < network_manager.getNumConnections(); i++)
+    for (int i = 0; i < network_manager.getNumConnections();) {
+      int connections = network_manager.getNumConnections();
       if (network_manager.genDataEvents(i) > 0) any_message = true;
+      // A connection closed during the call moved the later ones down: the
+      // one now at i has not been looked at yet.
+      if (network_manager.getNumConnections() >= connections) i++;
+    }
     if (!any_message) return;
     if (clock.split() >= limit) {
       LogManager::getInstance().writeLog("GameManager::run(): Warning! Residual network data.");

@@ -33,7 +33,7 @@ NetworkManager::NetworkManager() : sock(-1), max_sockets(1), next_id(1) { setTyp
 NetworkManager::~NetworkManager() {
   // At program exit nobody is left to hear close events: just release the sockets.
   for (const Connection& connection : connections)
-    if (connection.sock > 0) platform::socketClose(connection.sock);
+    if (connection.sock >= 0) platform::socketClose(connection.sock);
   if (sock != -1) platform::socketClose(sock);
 }
 
@@ -141,7 +141,8 @@ int NetworkManager::getMaxSockets() const { return max_sockets; }
 int NetworkManager::getNumConnections() const { return static_cast<int>(connections.size()); }
 
 bool NetworkManager::validIndex(int sock_index) const {
-  return sock_index >= 0 && sock_index < getNumConnections() && connections[sock_index].sock > 0;
+  // Descriptor 0 is a socket like any other once standard input is closed.
+  return sock_index >= 0 && sock_index < getNumConnections() && connections[sock_index].sock >= 0;
 }
 
 int NetworkManager::accept() {

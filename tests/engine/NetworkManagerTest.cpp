@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Config.h"
@@ -413,6 +417,68 @@ TEST_F(NetworkManagerTest, ShutDownClosesEveryConnectionFromIndexZero) {
   EXPECT_TRUE(network_manager.isServer());
 }
 
+// Takes standard input's descriptor out of the way, so that the next socket
+// opened gets descriptor 0, and puts it back afterwards. The manager's
+// connections are closed first, so that none of them is left on the restored
+// descriptor.
+class DescriptorZeroFreed {
+ public:
+  DescriptorZeroFreed() : saved(fcntl(0, F_DUPFD_CLOEXEC, 3)) { ::close(0); }
+  ~DescriptorZeroFreed() {
+    NetworkManager& network_manager = NetworkManager::getInstance();
+    while (network_manager.getNumConnections() > 0) network_manager.close(0);
+    if (saved == -1) return;
+    dup2(saved, 0);
+    ::close(saved);
+  }
+  DescriptorZeroFreed(const DescriptorZeroFreed&) = delete;
+  DescriptorZeroFreed& operator=(const DescriptorZeroFreed&) = delete;
+
+ private:
+  int saved;
+};
+
+bool descriptorZeroIsASocket() {
+  struct stat info;
+  return fstat(0, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool descriptorZeroIsTheFile(const std::string& path) {
+  struct stat zero, file;
+  return fstat(0, &zero) == 0 && stat(path.c_str(), &file) == 0 && zero.st_dev == file.st_dev &&
+         zero.st_ino == file.st_ino;
+}
+
+// Descriptor 0 is a valid socket on a system where standard input is closed.
+TEST_F(NetworkManagerTest, AConnectionOnDescriptorZeroIsReadAndClosedLikeAnyOther) {
+  // Started without standard input, the process gave descriptor 0 to the log,
+  // which must not be taken away under it.
+  if (descriptorZeroIsTheFile(log_path)) GTEST_SKIP() << "descriptor 0 holds the log";
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  auto* listener = new NetworkListener(true);
+  int client = connectClient(port);
+  ASSERT_NE(client, -1);
+  clients.push_back(client);
+  DescriptorZeroFreed freed;
+  ASSERT_EQ(acceptOne(), 0);
+  ASSERT_TRUE(descriptorZeroIsASocket());
+
+  std::string message = makeMessage(16, 3);
+  ASSERT_TRUE(sendAll(client, message));
+  EXPECT_TRUE(waitForBytes(0, 16));
+  EXPECT_EQ(pollUntilSomething(0), 1);
+  EXPECT_EQ(listener->messages, std::vector<std::string>{message});
+
+  // The client hangs up: the manager closes its side, freeing descriptor 0.
+  zp::platform::socketClose(client);
+  clients.pop_back();
+  EXPECT_EQ(pollUntilSomething(0), 0);
+  EXPECT_EQ(network_manager.getNumConnections(), 0);
+  EXPECT_EQ(listener->seen.back(), (Seen{zp::NETWORK_CLOSE, 0, 0}));
+  EXPECT_EQ(fcntl(0, F_GETFD), -1);
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 TEST_F(NetworkManagerTest, AConnectionMadeByTheManagerCarriesMessagesBothWays) {
   NetworkManager& network_manager = NetworkManager::getInstance();
   network_manager.setMaxSockets(2);
@@ -507,6 +573,45 @@ TEST_F(NetworkManagerTest, RefusedCallsLogAndReturnTheirErrors) {
                         }));
 }
 
+// A prefix that differs from the message's size would leave the peer cutting
+// the stream in the wrong places, smaller ones as much as larger ones: each is
+// refused, and none of its bytes reaches the peer.
+TEST_F(NetworkManagerTest, SendRefusesEveryLengthPrefixThatIsNotTheMessageSize) {
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  network_manager.setMaxSockets(2);
+  auto* listener = new NetworkListener(true);
+  ASSERT_EQ(network_manager.connect("127.0.0.1", std::to_string(port)), 0);
+  ASSERT_EQ(acceptOne(), 1);
+
+  struct Case {
+    int32_t prefix;
+    const char* line;
+  };
+  const Case cases[] = {
+      {4, "NetworkManager::send(): Error! Length prefix (4) is not the message size (8)."},
+      {7, "NetworkManager::send(): Error! Length prefix (7) is not the message size (8)."},
+      {9, "NetworkManager::send(): Error! Length prefix (9) is not the message size (8)."},
+      {12, "NetworkManager::send(): Error! Length prefix (12) is not the message size (8)."},
+      {0, "NetworkManager::send(): Error! Length prefix (0) is not the message size (8)."},
+      {-8, "NetworkManager::send(): Error! Length prefix (-8) is not the message size (8)."},
+  };
+  for (const Case& c : cases) {
+    size_t lines_before = messages().size();
+    std::string wrong = prefixOnly(c.prefix) + "abcd";
+    EXPECT_EQ(network_manager.send(0, wrong.data(), 8), -1) << c.prefix;
+    std::vector<std::string> lines = messages();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(lines_before), lines.end()),
+              std::vector<std::string>{c.line});
+  }
+
+  // The first bytes the peer gets are those of the next good message.
+  std::string good = makeMessage(8, 6);
+  EXPECT_EQ(network_manager.send(0, good.data(), 8), 8);
+  EXPECT_EQ(pollUntilSomething(1), 1);
+  EXPECT_EQ(listener->messages, std::vector<std::string>{good});
+  EXPECT_EQ(network_manager.isData(1), 0);
+}
+
 TEST_F(NetworkManagerTest, AConnectionThatFailsIsClosedWithTheSystemsReason) {
   NetworkManager& network_manager = NetworkManager::getInstance();
   // A port that was free a moment ago: nobody listens on it.
@@ -560,6 +665,102 @@ TEST_F(NetworkManagerWithoutServer, APortInUseIsReportedWithTheFailingCall) {
   zp::platform::socketClose(holder);
 }
 
+
+// The engine with networking on, driven through its real game loop, and the
+// network manager listening on 127.0.0.1 for up to three connections.
+class NetworkStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string config_path = zp_test::tempDir() + "/step-config.txt";
+    log_path = zp_test::tempDir() + "/step.log";
+    FILE* config = std::fopen(config_path.c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fputs("headless:true,\nnetworking:true,\n", config);
+    std::fclose(config);
+    setenv("ZEPHEL_CONFIG", config_path.c_str(), 1);
+    setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+    ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+    NetworkManager& network_manager = NetworkManager::getInstance();
+    ASSERT_EQ(network_manager.setMaxSockets(3), 0);
+    ASSERT_EQ(network_manager.setServer("0", "127.0.0.1"), 0);
+    port = network_manager.getServerPort();
+  }
+
+  void TearDown() override {
+    closeClients();
+    zp::GameManager& game_manager = zp::GameManager::getInstance();
+    if (game_manager.isStarted()) game_manager.shutDown();
+    unsetenv("ZEPHEL_CONFIG");
+    unsetenv("ZEPHEL_LOG");
+  }
+
+  void closeClients() {
+    for (int client : clients)
+      if (client != -1) zp::platform::socketClose(client);
+    clients.clear();
+  }
+
+  std::string log_path;
+  int port = -1;
+  // The plain clients of the case under way; -1 for one that hung up.
+  std::vector<int> clients;
+};
+
+// Records network events like NetworkListener, reading each message, and
+// ends the game loop after its first pass.
+class OnePassListener : public NetworkListener {
+ public:
+  OnePassListener() : NetworkListener(true) { registerInterest(zp::STEP_EVENT); }
+
+  int eventHandler(const zp::Event* p_event) override {
+    if (p_event->getType() != zp::STEP_EVENT) return NetworkListener::eventHandler(p_event);
+    zp::GameManager::getInstance().setGameOver(true);
+    return 1;
+  }
+};
+
+// A connection closed during the sweep moves the later ones down one index;
+// the one that takes its place is still looked at in the same pass.
+TEST_F(NetworkStep, AMessageBehindAClosedConnectionIsDeliveredInTheSamePass) {
+  struct Case {
+    int closing;   // the index of the connection that ends
+    bool hang_up;  // its client hangs up, or else sends a bad length
+  };
+  const Case cases[] = {{0, false}, {0, true}, {1, false}, {1, true}};
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("closing " + std::to_string(c.closing) + (c.hang_up ? ", hang-up" : ", bad length"));
+    for (int i = 0; i < 3; i++) {
+      int client = connectClient(port);
+      ASSERT_NE(client, -1);
+      clients.push_back(client);
+      ASSERT_EQ(acceptOne(), i);
+    }
+    if (c.hang_up) {
+      zp::platform::socketClose(clients[static_cast<size_t>(c.closing)]);
+      clients[static_cast<size_t>(c.closing)] = -1;
+    } else {
+      ASSERT_TRUE(sendAll(clients[static_cast<size_t>(c.closing)], prefixOnly(2) + "rest"));
+      ASSERT_TRUE(waitForBytes(c.closing, 8));
+    }
+    // Only the connection right behind the closing one has a message.
+    std::string message = makeMessage(24, c.closing);
+    ASSERT_TRUE(sendAll(clients[static_cast<size_t>(c.closing) + 1], message));
+    ASSERT_TRUE(waitForBytes(c.closing + 1, 24));
+
+    auto* listener = new OnePassListener();
+    zp::GameManager::getInstance().run();
+    EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 1);
+    EXPECT_EQ(listener->seen, (std::vector<Seen>{{zp::NETWORK_CLOSE, c.closing, 0},
+                                                 {zp::NETWORK_DATA, c.closing, 24}}));
+    EXPECT_EQ(listener->messages, std::vector<std::string>{message});
+    EXPECT_EQ(network_manager.getNumConnections(), 2);
+
+    listener->setActive(false);
+    while (network_manager.getNumConnections() > 0) network_manager.close(0);
+    closeClients();
+  }
+}
 
 // The soak: many clients writing many messages in random pieces while the
 // real game loop turns them into events.
