@@ -2,6 +2,7 @@
 
 #include <SFML/Window/Mouse.hpp>
 
+#include "Box.h"
 #include "Config.h"
 #include "DragTarget.h"
 #include "EventMouse.h"
@@ -12,6 +13,7 @@
 #include "OrderManager.h"
 #include "ResourceManager.h"
 #include "Sound.h"
+#include "Vector.h"
 #include "WorldManager.h"
 
 namespace {
@@ -20,6 +22,14 @@ namespace {
 void playSound(const char* label) {
   zp::Sound* p_sound = zp::ResourceManager::getInstance().getSound(label);
   if (p_sound != nullptr) p_sound->play(false);
+}
+
+// Left and top edges only: the upper and the lower bins share an edge, and the
+// pointer on it is on the first row of the lower one, as the pixel it stands for is.
+bool holdsPointer(zp::Box box, zp::Vector pointer) {
+  const zp::Vector corner = box.getCorner();
+  return corner.getX() <= pointer.getX() && pointer.getX() < corner.getX() + box.getHorizontal() &&
+         corner.getY() <= pointer.getY() && pointer.getY() < corner.getY() + box.getVertical();
 }
 
 }  // namespace
@@ -44,11 +54,7 @@ int DragController::eventHandler(const zp::Event* p_event) {
     const auto* p_mouse = dynamic_cast<const zp::EventMouse*>(p_event);
     if (p_mouse == nullptr || p_mouse->getMouseAction() != zp::Mouse::MOVED) return 0;
     setPosition(p_mouse->getMousePosition());
-    zp::ObjectList under = zp::WorldManager::getInstance().getCollisions(this, getPosition());
-    DragTarget* p_target = nullptr;
-    zp::ObjectListIterator li(&under);
-    for (li.first(); !li.isDone() && p_target == nullptr; li.next())
-      p_target = dynamic_cast<DragTarget*>(li.currentObject());
+    DragTarget* p_target = targetUnderPointer();
     if (p_target != p_hovered) {
       p_hovered = p_target;
       updateSprite();
@@ -64,6 +70,17 @@ int DragController::eventHandler(const zp::Event* p_event) {
     return 0;
   }
   return 0;
+}
+
+DragTarget* DragController::targetUnderPointer() {
+  const zp::Vector pointer = getPosition();
+  zp::ObjectList under = zp::WorldManager::getInstance().getCollisions(this, pointer);
+  zp::ObjectListIterator li(&under);
+  for (li.first(); !li.isDone(); li.next()) {
+    auto* p_target = dynamic_cast<DragTarget*>(li.currentObject());
+    if (p_target != nullptr && holdsPointer(zp::getWorldBox(p_target), pointer)) return p_target;
+  }
+  return nullptr;
 }
 
 void DragController::updateSprite() {

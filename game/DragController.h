@@ -28,6 +28,11 @@ class DragController : public zp::Object {
   virtual bool leftButtonDown() const;
 
  private:
+  // The drag target whose picture lies under the pointer, or null. The cursor's
+  // arms or a large carried item may reach over a neighbouring picture as well;
+  // only the one the pointer is on counts.
+  DragTarget* targetUnderPointer();
+
   DragTarget* p_hovered;
   int carried;
   bool button_down;

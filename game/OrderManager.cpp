@@ -72,7 +72,7 @@ void OrderManager::finishOrder(bool success) {
     fails++;
     if (p_hud != nullptr) p_hud->setFails(fails);
     playSound("order-fail");
-    if (fails >= FAIL_LIMIT) {
+    if (isLost()) {
       zp::LogManager::getInstance().writeLog("You lost!");
       zp::Event game_over;
       game_over.setType(GAME_OVER_EVENT);
@@ -90,6 +90,9 @@ void OrderManager::finishOrder(bool success) {
 
 int OrderManager::eventHandler(const zp::Event* p_event) {
   const std::string type = p_event->getType();
+  // The bag and the clock can both fail an order in the step that loses the
+  // game; the manager lives on until the end of that step but plays no more.
+  if (isLost() && (type == ORDER_DONE_EVENT || type == zp::STEP_EVENT)) return 0;
   if (type == ORDER_DONE_EVENT) {
     const auto* p_done = dynamic_cast<const EventOrderDone*>(p_event);
     if (p_done == nullptr) return 0;
@@ -132,5 +135,6 @@ int OrderManager::eventHandler(const zp::Event* p_event) {
 
 int OrderManager::getScore() const { return score; }
 int OrderManager::getFails() const { return fails; }
+bool OrderManager::isLost() const { return fails >= FAIL_LIMIT; }
 float OrderManager::getTimeLeft() const { return time_left; }
 const Item* OrderManager::getOrder() const { return order.get(); }

@@ -19,6 +19,8 @@ class OrderManager : public zp::Object {
   explicit OrderManager(HUD* p_new_hud);
   ~OrderManager() override;
 
+  // "OrderDone" scores the bag, "zp-step" counts the time down; once the game
+  // is lost both are ignored (0).
   int eventHandler(const zp::Event* p_event) override;
 
   // Draws a new order and announces it with "NewOrder".
@@ -29,6 +31,8 @@ class OrderManager : public zp::Object {
 
   int getScore() const;
   int getFails() const;
+  // Whether the third fail has come.
+  bool isLost() const;
   float getTimeLeft() const;
   const Item* getOrder() const;
 

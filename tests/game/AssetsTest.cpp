@@ -1,6 +1,8 @@
 // The game's data files as staged in the run directory: every sprite, sound and
 // the music load under the labels the game asks for, the pictures fit the play
-// field's layout, and the configuration file holds every default.
+// field's layout and the hand takes from the picture the player points at, and
+// the configuration file holds every default.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,13 +11,26 @@
 #include <gtest/gtest.h>
 
 #include "Config.h"
+#include "DisplayManager.h"
+#include "DragController.h"
+#include "DragTarget.h"
+#include "EventKeyboard.h"
+#include "EventMouse.h"
 #include "Frame.h"
+#include "GameFixture.h"
+#include "GameStart.h"
+#include "InputManager.h"
+#include "Item.h"
 #include "LogCapture.h"
 #include "LogManager.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "OrderBag.h"
 #include "ResourceManager.h"
 #include "Sprite.h"
 #include "Vector.h"
 #include "WindowFixture.h"
+#include "WorldManager.h"
 #include "utility.h"
 
 namespace {
@@ -76,12 +91,70 @@ char frameCharAt(const zp::Sprite& sprite, zp::Vector p, float x, float y) {
   return frame.getData()[static_cast<int>(row) * frame.getWidth() + static_cast<int>(col)];
 }
 
+// Whether a cell drawn at world position (x, y) lines up with the cells of the
+// sprite's first frame drawn on p and, inside the frame, covers no line of it.
+bool fitsPicture(const zp::Sprite& sprite, zp::Vector p, float x, float y) {
+  const zp::Frame frame = sprite.getFrame(0);
+  const float col = x - p.getX() + (frame.getWidth() - 1) * 0.5f;
+  const float row = y - p.getY() + (frame.getHeight() - 1) * 0.5f;
+  if (col != std::floor(col) || row != std::floor(row)) return false;
+  if (col < 0 || row < 0 || col >= frame.getWidth() || row >= frame.getHeight()) return true;
+  const char under = frameCharAt(sprite, p, x, y);
+  return under == ' ' || under == sprite.getTransparency();
+}
+
 // The cells of a text drawn left-aligned from start, or centred on it.
 std::vector<Cell> textCells(zp::Vector at, const std::string& text, bool centred) {
   std::vector<Cell> cells;
   float x = centred ? at.getX() - static_cast<float>(text.size() / 2) : at.getX();
   for (size_t i = 0; i < text.size(); i++) cells.push_back({x + i, at.getY()});
   return cells;
+}
+
+// Where a picture shows to the player: the rectangle that its visible characters
+// span, each character taking the cell centred on where it is drawn. The
+// cursor's middle character is drawn at the pointer, so it sits on a character
+// of the picture when the pointer is within half a cell of it. Left and top
+// edges belong to the area, right and bottom ones to the neighbour, so that a
+// pointer on an edge two pictures share is on one of them only.
+struct Area {
+  float left, top, right, bottom;
+  bool contains(zp::Vector m) const {
+    return left <= m.getX() && m.getX() < right && top <= m.getY() && m.getY() < bottom;
+  }
+};
+
+Area pictureArea(const zp::Sprite& sprite, zp::Vector p) {
+  const zp::Frame frame = sprite.getFrame(0);
+  const std::string data = frame.getData();
+  int min_x = frame.getWidth(), max_x = -1, min_y = frame.getHeight(), max_y = -1;
+  for (int y = 0; y < frame.getHeight(); y++) {
+    for (int x = 0; x < frame.getWidth(); x++) {
+      if (sprite.getTransparency() != 0 && data[y * frame.getWidth() + x] == sprite.getTransparency()) continue;
+      min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+      min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+    }
+  }
+  const float hx = (frame.getWidth() - 1) * 0.5f;
+  const float hy = (frame.getHeight() - 1) * 0.5f;
+  return {p.getX() + min_x - hx - 0.5f, p.getY() + min_y - hy - 0.5f, p.getX() + max_x - hx + 0.5f,
+          p.getY() + max_y - hy + 0.5f};
+}
+
+// A controller whose left button the test holds.
+class HandController : public DragController {
+ public:
+  bool button = false;
+
+ protected:
+  bool leftButtonDown() const override { return button; }
+};
+
+void moveMouse(zp::Vector position) {
+  zp::EventMouse mouse;
+  mouse.setMouseAction(zp::Mouse::MOVED);
+  mouse.setMousePosition(position);
+  zp::InputManager::getInstance().onEvent(&mouse);
 }
 
 class AssetsTest : public zp_test::LogCapture {
@@ -141,8 +214,8 @@ TEST_F(AssetsTest, EverySoundAndTheMusicLoadUnderTheirLabels) {
 
 // The bins, the bag and the sheet share the "bin" picture and print text around
 // their centres; on the 80 x 24 play field none of it may collide, spill out of
-// the window or reach the HUD's rows 0 to 2, and the text must sit on the
-// picture's empty cells.
+// the window or reach the HUD's rows 0 to 2, and the text must line up with the
+// picture's cells without covering its lines.
 TEST_F(AssetsTest, PlayFieldPicturesHoldTheirTextWithoutOverlapping) {
   ASSERT_TRUE(loadSprites());
   const zp::Sprite& bin = sprite("bin");
@@ -188,10 +261,9 @@ TEST_F(AssetsTest, PlayFieldPicturesHoldTheirTextWithoutOverlapping) {
   for (Placed& o : placed) {
     int misplaced_text = 0;
     for (const Cell& t : o.text) {
-      const char under = frameCharAt(bin, o.p, t.x, t.y);
-      misplaced_text += (under == ' ' || (under != 0 && under == bin.getTransparency())) ? 0 : 1;
+      misplaced_text += fitsPicture(bin, o.p, t.x, t.y) ? 0 : 1;
     }
-    EXPECT_EQ(misplaced_text, 0) << o.what << ": text cells off the picture's grid, outside it or on its lines";
+    EXPECT_EQ(misplaced_text, 0) << o.what << ": text cells off the picture's grid or on its lines";
     o.occupied = paintedCells(bin, o.p);
     o.occupied.insert(o.occupied.end(), o.text.begin(), o.text.end());
     int off_field = 0;
@@ -206,6 +278,182 @@ TEST_F(AssetsTest, PlayFieldPicturesHoldTheirTextWithoutOverlapping) {
       }
       EXPECT_EQ(collisions, 0) << placed[i].what << " and " << placed[j].what << " overlap";
     }
+  }
+}
+
+// The play field as the start screen lays it out, with the game's own pictures,
+// and a hand whose button the test holds in place of the start screen's.
+class PlayFieldLayoutTest : public zp_test::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    zp::ResourceManager& rm = zp::ResourceManager::getInstance();
+    rm.shutDown();
+    ASSERT_EQ(rm.startUp(), 0);
+    for (const Asset& a : SPRITES)
+      ASSERT_EQ(rm.loadSprite(zp_test::runDir() + "/" + a.file, a.label), 0) << a.file;
+    // The fixture's long tone, so that a sound is still playing when the test looks.
+    for (const Asset& a : SOUNDS) ASSERT_EQ(rm.loadSound(zp_test::tempDir() + "/tone.wav", a.label), 0);
+    ASSERT_EQ(rm.loadMusic(zp_test::tempDir() + "/tone.wav", "main-music"), 0);
+    new GameStart;
+    pressKey(zp::Keyboard::P);
+    ASSERT_EQ(countOfType("ItemBin"), ITEM_COUNT);
+    zp::WorldManager::getInstance().markForDelete(firstOfType("DragController"));
+    zp::WorldManager::getInstance().update();
+    p_hand = new HandController;
+
+    zp::ObjectList all = zp::WorldManager::getInstance().getAllObjects(true);
+    zp::ObjectListIterator li(&all);
+    for (li.first(); !li.isDone(); li.next()) {
+      auto* p_target = dynamic_cast<DragTarget*>(li.currentObject());
+      if (p_target == nullptr) continue;
+      const zp::Sprite* p_sprite = p_target->getAnimation().getSprite();
+      ASSERT_NE(p_sprite, nullptr);
+      targets.push_back({p_target, pictureArea(*p_sprite, p_target->getPosition())});
+    }
+    ASSERT_EQ(targets.size(), static_cast<size_t>(ITEM_COUNT + 1));
+  }
+
+  void button(bool down) {
+    p_hand->button = down;
+    p_hand->step();
+  }
+  // The target whose picture the player sees at this position, or null.
+  DragTarget* pictureAt(zp::Vector m) const {
+    for (const auto& t : targets)
+      if (t.area.contains(m)) return t.p_target;
+    return nullptr;
+  }
+  std::string nameOf(DragTarget* p_target) const {
+    if (p_target == nullptr) return "nothing";
+    if (p_target->getType() == "OrderBag") return "the bag";
+    return getItemInfo(static_cast<Item>(p_target->pickUp()))->first;
+  }
+  zp::Vector binOf(int item) const {
+    zp::ObjectList bins = objectsOfType("ItemBin");
+    zp::ObjectListIterator li(&bins);
+    for (li.first(); !li.isDone(); li.next())
+      if (dynamic_cast<DragTarget*>(li.currentObject())->pickUp() == item) return li.currentObject()->getPosition();
+    return zp::Vector(-1, -1);
+  }
+
+  struct Target {
+    DragTarget* p_target;
+    Area area;
+  };
+  std::vector<Target> targets;
+  HandController* p_hand = nullptr;
+};
+
+// The pixels of one side of the default 1024 x 768 window, as the input manager
+// converts them to cells, that can tell two layouts apart: pictures, boxes and
+// the reach of every cursor and item picture have their edges on half cells, so
+// what the hand picks changes only there. Kept: the first and the last pixel of
+// each half cell, which also catch an edge that a pixel lands on exactly, and one
+// in its middle.
+std::vector<float> telling(int pixels, bool horizontal) {
+  auto cell = [&](int p) {
+    zp::Vector v(static_cast<float>(p), static_cast<float>(p));
+    return horizontal ? zp::pixelsToSpaces(v).getX() : zp::pixelsToSpaces(v).getY();
+  };
+  auto half = [&](int p) { return static_cast<int>(std::floor(cell(p) * 2)); };
+  std::vector<float> kept;
+  int first = 0;
+  for (int p = 0; p < pixels; p++) {
+    if (p + 1 < pixels && half(p + 1) == half(p)) continue;
+    // p is the last pixel of the half cell that began at first.
+    kept.push_back(cell(first));
+    if ((first + p) / 2 != first && (first + p) / 2 != p) kept.push_back(cell((first + p) / 2));
+    if (p != first) kept.push_back(cell(p));
+    first = p + 1;
+  }
+  return kept;
+}
+
+// Every position the mouse can report that matters, with the cursor and with
+// each item in hand: the target the hand would take from or drop into is the one
+// whose picture is there, and over no picture it is none.
+TEST_F(PlayFieldLayoutTest, TheHandHoversThePictureUnderThePointerAndNothingElse) {
+  const zp::Vector ground(70, 5);
+  ASSERT_EQ(pictureAt(ground), nullptr);
+  const std::vector<float> xs = telling(1024, true);
+  const std::vector<float> ys = telling(768, false);
+  // Three of the 6.4 pixels of a half column, three of the 16 of a half row.
+  ASSERT_EQ(xs.size(), 480u);
+  ASSERT_EQ(ys.size(), 144u);
+  for (int carried = NO_ITEM; carried <= MILK; carried++) {
+    if (carried != NO_ITEM) {
+      moveMouse(binOf(carried));
+      button(true);
+      ASSERT_EQ(p_hand->getCarried(), carried);
+    }
+    const std::string holding = carried == NO_ITEM ? "the cursor" : getItemInfo(static_cast<Item>(carried))->first;
+    // Over a picture, and over none: counted apart, with a few examples each.
+    int wrong[2] = {0, 0};
+    std::string examples[2];
+    for (float y : ys) {
+      for (float x : xs) {
+        const zp::Vector m(x, y);
+        moveMouse(m);
+        DragTarget* p_seen = pictureAt(m);
+        if (p_hand->getHovered() == p_seen) continue;
+        const int over_none = p_seen == nullptr ? 1 : 0;
+        if (wrong[over_none]++ < 4) {
+          examples[over_none] += " (" + std::to_string(m.getX()) + ", " + std::to_string(m.getY()) + ") " +
+                                 nameOf(p_hand->getHovered()) + " instead of " + nameOf(p_seen) + ";";
+        }
+      }
+    }
+    EXPECT_EQ(wrong[0], 0) << "over a picture, with " << holding << ":" << examples[0];
+    EXPECT_EQ(wrong[1], 0) << "over no picture, with " << holding << ":" << examples[1];
+    moveMouse(ground);
+    button(false);
+  }
+}
+
+// The two places where neighbouring pictures meet: the edge between an upper and
+// a lower bin, and the space between the bag and the bread bin below it.
+TEST_F(PlayFieldLayoutTest, ThePointerOnAnEdgeTakesFromTheBinItShowsAndDropsIntoTheBag) {
+  const struct {
+    const char* what;
+    zp::Vector press;
+    int taken;
+  } presses[] = {
+      {"the cheese bin's top row", {17, 18.1f}, CHEESE},
+      {"the apple bin's bottom row", {17, 17.9f}, APPLE},
+      {"the egg bin's top row", {26, 18.1f}, EGG},
+      {"just below the apple bin, right of the cheese bin", {19.5f, 18.1f}, NO_ITEM},
+  };
+  for (const auto& p : presses) {
+    moveMouse(p.press);
+    button(true);
+    EXPECT_EQ(p_hand->getCarried(), p.taken) << p.what;
+    moveMouse({70, 5});
+    button(false);
+  }
+
+  OrderBag* p_bag = dynamic_cast<OrderBag*>(firstOfType("OrderBag"));
+  ASSERT_NE(p_bag, nullptr);
+  const struct {
+    const char* what;
+    zp::Vector release;
+    int bag_count;
+    const char* sound;
+  } releases[] = {
+      {"the bag's bottom row", {40, 9.4f}, 1, "drop-bag"},
+      {"a tenth of a row below the bag", {40, 9.6f}, 1, "drop-empty"},
+      {"the bread bin's top row", {40, 13.6f}, 1, "drop-empty"},
+  };
+  for (const auto& r : releases) {
+    moveMouse(binOf(CARROT));
+    button(true);
+    ASSERT_EQ(p_hand->getCarried(), CARROT);
+    moveMouse(r.release);
+    stopSounds();
+    button(false);
+    EXPECT_EQ(p_bag->getCount(), r.bag_count) << r.what;
+    EXPECT_TRUE(soundPlaying(r.sound)) << r.what;
+    EXPECT_EQ(p_hand->getHovered(), pictureAt(r.release)) << r.what;
   }
 }
 

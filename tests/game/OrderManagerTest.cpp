@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "EventOrderDone.h"
+#include "EventStep.h"
 #include "GameFixture.h"
+#include "GameManager.h"
 #include "GameOver.h"
 #include "HUD.h"
 #include "Item.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
@@ -151,6 +155,44 @@ TEST_F(OrderManagerTest, TheThirdFailLosesTheGame) {
   EXPECT_EQ(countOfType("OrderManager"), 0);
   EXPECT_EQ(countOfType("OrderBag"), 0);
   EXPECT_EQ(countOfType("GameOver"), 1);
+}
+
+// The third fail can come from the bag and from the clock in one step: the
+// game is lost once, whichever of the two arrives first.
+TEST_F(OrderManagerTest, TheBagAndTheClockFailingInOneStepLoseTheGameOnce) {
+  const struct {
+    const char* what;
+    bool bag_first;
+  } cases[] = {{"the bag's third item, then the clock", true}, {"the clock, then the bag's third item", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OrderManager* p_manager = new OrderManager(p_hud);
+    reportBag(-1);
+    reportBag(-1);
+    ASSERT_EQ(p_manager->getFails(), 2);
+    // The order's 600th step is the tick that runs it out.
+    step(599);
+    const int lost_before = countLogged("You lost!");
+    zp::EventStep last_tick(step_count++);
+    if (c.bag_first) reportBag(-1);
+    zp::GameManager::getInstance().onEvent(&last_tick);
+    if (!c.bag_first) reportBag(-1);
+    EXPECT_EQ(countLogged("You lost!") - lost_before, 1);
+    EXPECT_EQ(countOfType("GameOver"), 1);
+    EXPECT_EQ(messages().back(), "You lost!");
+    EXPECT_EQ(p_manager->getFails(), 3);
+    EXPECT_EQ(p_hud->getFails(), 3);
+    zp::WorldManager::getInstance().update();
+    EXPECT_EQ(countOfType("GameOver"), 1);
+    EXPECT_EQ(countOfType("OrderManager"), 0);
+
+    // Clear the screen away for the next case; the HUD went with the play field.
+    zp::ObjectList screens = objectsOfType("GameOver");
+    zp::ObjectListIterator li(&screens);
+    for (li.first(); !li.isDone(); li.next()) zp::WorldManager::getInstance().markForDelete(li.currentObject());
+    zp::WorldManager::getInstance().update();
+    p_hud = new HUD;
+  }
 }
 
 TEST_F(OrderManagerTest, TheClockTicksEveryThirdStepAndALateOrderFails) {
