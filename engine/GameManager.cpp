@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "AudioDevice.h"
 #include "Box.h"
 #include "Clock.h"
 #include "Config.h"
@@ -12,6 +13,7 @@
 #include "NetworkManager.h"
 #include "PathManager.h"
 #include "ResourceManager.h"
+#include "SfmlErrorLog.h"
 #include "WorldManager.h"
 #include "platform.h"
 
@@ -52,6 +54,10 @@ int GameManager::startUp() {
   log_manager.writeLog("****************************************************");
   log_manager.writeLog(1, "Log Manager started.");
   config.writeToLog();
+  // From here SFML's complaints go to the log, and a machine whose audio
+  // device does not open plays silently instead of failing every audio call.
+  SfmlErrorLog::install();
+  AudioDevice::probe();
 
   frame_time = config.getFrameTime();
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d", frame_time);

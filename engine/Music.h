@@ -2,6 +2,7 @@
 // for lookup. The resource manager owns every Music in a fixed array.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <SFML/Audio.hpp>
@@ -16,6 +17,8 @@ class Music {
 
   // Opens the file for streaming: 0, or -1 when it cannot be opened or decoded.
   // The file stays open until the object is destroyed or loads another.
+  // Without an audio device the file is only checked the same way: the music
+  // stays silent.
   int load(std::string filename);
 
   void setLabel(std::string new_label);
@@ -26,11 +29,15 @@ class Music {
   void stop();
 
   // What the stream is doing and whether it loops; the state is the stream's own.
+  // A music without a stream (never loaded, or no audio device) is stopped.
   sf::SoundSource::Status getStatus() const;
   bool getLoop() const;
 
  private:
-  sf::Music music;
+  // Made at the first load on a machine with an audio device: a stream is an
+  // audio-library object whose every call fails without a device, and its
+  // thread would spin on the failures.
+  std::unique_ptr<sf::Music> p_music;
   std::string label;
 };
 
