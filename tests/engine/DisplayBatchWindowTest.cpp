@@ -39,8 +39,9 @@
 // Counts the allocations made through operator new while counting is on, so
 // that a test can see a pass of drawing allocate nothing, and refuses those of
 // refuse_from bytes or more, so that a test can see the display run out of
-// memory. Replacing the global operators holds for the whole test executable;
-// until a test turns them on they only allocate.
+// memory. Replacing the global operators holds for the whole executable, so
+// these tests have one of their own; until a test turns them on they only
+// allocate.
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};

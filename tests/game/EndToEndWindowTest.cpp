@@ -110,8 +110,7 @@ class EndToEnd : public ::testing::Test {
 
   // Starts the program in its run directory on our display and waits for its window.
   void launch() {
-    game = zp_test::spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
-                 {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+    game = zp_test::spawnGame(game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
     ASSERT_GT(game, 0);
     ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200))
         << "no window";
@@ -328,8 +327,7 @@ TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
 
 TEST_F(EndToEnd, AnEngineThatCannotStartIsReportedAndExitsWithZero) {
   fs::remove(game_dir + "/zp-font.ttf");
-  game = zp_test::spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir,
-               {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+  game = zp_test::spawnGame(game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
   int status = -1;
   ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));
   game_exited = true;

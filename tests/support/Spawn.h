@@ -33,6 +33,20 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& dir,
   return pid;
 }
 
+// Runs the game of this build ($ZP_BINARY_DIR/zephel) in dir with env added;
+// -1 if the tests were not told where the build is. It inherits the test's
+// environment, leak suppressions among it. A sanitizer build names in
+// ZP_GAME_PRELOAD what to preload for the leak check at the game's exit: the
+// sanitizer's runtime, which must come first, and a library that keeps the GL
+// driver loaded so that the driver's own blocks can be suppressed by name.
+inline pid_t spawnGame(const std::string& dir, std::vector<std::string> env) {
+  const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+  if (binary_dir == nullptr) return -1;
+  const char* preload = std::getenv("ZP_GAME_PRELOAD");
+  if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
+  return spawn({std::string(binary_dir) + "/zephel"}, dir, env);
+}
+
 // Starts an Xvfb of 1280 x 1024 on a free display number; its name (":N"), or
 // empty if the server did not come up within 20 s. The server's pid goes to
 // *p_pid (or -1) so the caller can stop it.
