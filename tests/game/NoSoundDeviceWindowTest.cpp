@@ -98,7 +98,7 @@ class NoSoundDevice : public ::testing::Test {
     close(fd);
     std::vector<std::string> all = {"DISPLAY=" + display_name};
     all.insert(all.end(), env.begin(), env.end());
-    game = zp_test::spawn({std::string(std::getenv("ZP_BINARY_DIR")) + "/zephel"}, game_dir, all);
+    game = zp_test::spawnGame(game_dir, all);
     dup2(saved, 2);
     close(saved);
     ASSERT_GT(game, 0);
