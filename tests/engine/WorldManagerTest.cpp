@@ -513,6 +513,35 @@ TEST_F(WorldManagerTest, TheViewFollowsAnObjectThatLeavesTheSlackUntilItIsDelete
   EXPECT_EQ(world().getViewFollowing(), nullptr);
 }
 
+// From a view centred at (100, 50) in a 200 x 100 world, with a third of the
+// view as slack: the slack spans x 86.67 to 113.33 and y 46 to 54.
+TEST_F(WorldManagerTest, TheFollowedViewScrollsTowardsWhereTheObjectLeftTheSlack) {
+  struct Case {
+    const char* name;
+    zp::Vector to;
+    zp::Vector corner;
+  };
+  const Case cases[] = {
+      {"inside the slack", zp::Vector(110, 52), zp::Vector(60, 38)},
+      {"right", zp::Vector(120, 50), zp::Vector(60 + (120 - (100 + 40.0f / 3)), 38)},
+      {"left", zp::Vector(80, 50), zp::Vector(60 - ((100 - 40.0f / 3) - 80), 38)},
+      {"down", zp::Vector(100, 60), zp::Vector(60, 38 + (60 - 54))},
+      {"up", zp::Vector(100, 40), zp::Vector(60, 38 - (46 - 40))},
+      {"down and left", zp::Vector(80, 60), zp::Vector(60 - ((100 - 40.0f / 3) - 80), 38 + (60 - 54))},
+  };
+  world().setBoundary(zp::Box(zp::Vector(0, 0), 200, 100));
+  world().setViewSlack(zp::Vector(1.0f / 3, 1.0f / 3));
+  Probe* p_o = place(zp::SPECTRAL, zp::Vector(100, 50));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(p_o->setPosition(zp::Vector(100, 50)), 0);
+    ASSERT_EQ(world().setViewFollowing(p_o), 0);
+    ASSERT_EQ(world().getView().getCorner(), zp::Vector(60, 38));
+    EXPECT_EQ(world().moveObject(p_o, c.to), 0);
+    expectNear(world().getView().getCorner(), c.corner);
+  }
+}
+
 TEST_F(WorldManagerTest, WorldAndViewCoordinatesDifferByTheViewCorner) {
   world().setView(zp::Box(zp::Vector(5, 3), 80, 24));
   EXPECT_EQ(zp::worldToView(zp::Vector(10, 10)), zp::Vector(5, 7));
