@@ -62,15 +62,16 @@ int Animation::draw(Vector position) {
   }
   // The counters move even when drawing failed (headless), so time still passes.
   // Counted wide: a record may set either counter to the largest int.
+  // Marked through the setters, so only a counter that really moves marks it:
+  // a one-frame sprite that advances every draw stays where it is.
   const long long next_slowdown_count = static_cast<long long>(slowdown_count) + 1;
   if (next_slowdown_count >= p_sprite->getSlowdown()) {
-    slowdown_count = 0;
+    setSlowdownCount(0);
     const long long next_index = static_cast<long long>(index) + 1;
-    index = next_index >= p_sprite->getFrameCount() ? 0 : static_cast<int>(next_index);
+    setIndex(next_index >= p_sprite->getFrameCount() ? 0 : static_cast<int>(next_index));
   } else {
-    slowdown_count = static_cast<int>(next_slowdown_count);
+    setSlowdownCount(static_cast<int>(next_slowdown_count));
   }
-  modified = true;
   return result;
 }
 

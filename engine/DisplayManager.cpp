@@ -120,9 +120,11 @@ int DisplayManager::startUp() {
 
   const Config& config = Config::getInstance();
   // A side of zero or less cannot be divided into cells nor asked of the window
-  // system; keep the previous geometry and refuse.
-  if (config.getWindowHorizontalPixels() <= 0 || config.getWindowVerticalPixels() <= 0 ||
-      config.getWindowHorizontalChars() <= 0 || config.getWindowVerticalChars() <= 0) {
+  // system, so the previous geometry stays. Only a window to open makes that
+  // a reason to refuse; without one the cells are merely kept divisible.
+  const bool geometry_valid = config.getWindowHorizontalPixels() > 0 && config.getWindowVerticalPixels() > 0 &&
+                              config.getWindowHorizontalChars() > 0 && config.getWindowVerticalChars() > 0;
+  if (!geometry_valid && !config.getHeadless()) {
     log_manager.writeLog(
         "DisplayManager::startUp(): Error! Window of %d x %d pixels and %d x %d characters not "
         "valid.",
@@ -130,10 +132,19 @@ int DisplayManager::startUp() {
         config.getWindowHorizontalChars(), config.getWindowVerticalChars());
     return -1;
   }
-  window_horizontal_pixels = config.getWindowHorizontalPixels();
-  window_vertical_pixels = config.getWindowVerticalPixels();
-  window_horizontal_chars = config.getWindowHorizontalChars();
-  window_vertical_chars = config.getWindowVerticalChars();
+  if (!geometry_valid) {
+    log_manager.writeLog(
+        "DisplayManager::startUp(): Warning! Window of %d x %d pixels and %d x %d characters not valid. "
+        "Keeping %d x %d pixels and %d x %d characters.",
+        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(),
+        config.getWindowHorizontalChars(), config.getWindowVerticalChars(), window_horizontal_pixels,
+        window_vertical_pixels, window_horizontal_chars, window_vertical_chars);
+  } else {
+    window_horizontal_pixels = config.getWindowHorizontalPixels();
+    window_vertical_pixels = config.getWindowVerticalPixels();
+    window_horizontal_chars = config.getWindowHorizontalChars();
+    window_vertical_chars = config.getWindowVerticalChars();
+  }
 
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): not doing graphics since in headless mode.");

@@ -44,18 +44,21 @@ int Manager::onEvent(const Event* p_event) const {
                                        event_type.c_str());
     return 0;
   }
+  int i = 0;
+  while (i < event_count && event[i] != event_type) i++;
+  if (i == event_count) return 0;
+  // A copy, so that handlers may register or withdraw interests meanwhile.
+  // Labels are distinct, so this list is the only one: a label that handlers
+  // empty and register again moves to the end of the table, and delivering
+  // from there as well would call its objects twice.
+  ObjectList interested = obj_list[i];
   int count = 0;
-  for (int i = 0; i < event_count; i++) {
-    if (event[i] != event_type) continue;
-    // A copy, so that handlers may register or withdraw interests meanwhile.
-    ObjectList interested = obj_list[i];
-    ObjectListIterator li(&interested);
-    for (li.first(); !li.isDone(); li.next()) {
-      Object* p_o = li.currentObject();
-      if (!p_o->isActive()) continue;
-      p_o->eventHandler(p_event);
-      count++;
-    }
+  ObjectListIterator li(&interested);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_o = li.currentObject();
+    if (!p_o->isActive()) continue;
+    p_o->eventHandler(p_event);
+    count++;
   }
   return count;
 }

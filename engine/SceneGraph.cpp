@@ -19,6 +19,13 @@ bool altitudeInRange(int altitude) { return altitude >= 0 && altitude <= MAX_ALT
 // failures are tolerated silently then.
 bool gameOver() { return GameManager::getInstance().getGameOver(); }
 
+bool listed(const ObjectList& list, const Object* p_o) {
+  ObjectListIterator li(&list);
+  for (li.first(); !li.isDone(); li.next())
+    if (li.currentObject() == p_o) return true;
+  return false;
+}
+
 }  // namespace
 
 SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true) {}
@@ -105,6 +112,14 @@ int SceneGraph::removeObject(Object* p_o) {
 int SceneGraph::updateActive(Object* p_o, bool new_active) {
   if (p_o->isActive() == new_active) return 0;
   LogManager& log_manager = LogManager::getInstance();
+  // An object the world does not hold (made before it started, or taken out)
+  // belongs to whoever made it: filing it now would hand it to the world too,
+  // which would delete it a second time at shut-down.
+  if (!listed(new_active ? inactive_objects : objects, p_o)) {
+    log_manager.writeLog("SceneGraph::updateActive(): Error! Object (id %d) not filed. Activity unchanged.",
+                         p_o->getId());
+    return -1;
+  }
   std::string type = p_o->getType();
   int altitude = p_o->getAltitude();
   int result = 0;

@@ -115,8 +115,9 @@ bool ViewObject::getDrawValue() const { return draw_value; }
 
 bool ViewObject::isModified() const {
   for (int i = 0; i < VIEW_ATTRIBUTE_COUNT; i++) {
-    LogManager::getInstance().writeLog(10, "ViewObject::isModified(): %d is %s", i, modified[i] ? "true" : "false");
-    if (modified[i]) return true;
+    const bool changed = isModified(static_cast<ViewAttribute>(i));
+    LogManager::getInstance().writeLog(10, "ViewObject::isModified(): %d is %s", i, changed ? "true" : "false");
+    if (changed) return true;
   }
   return Object::isModified();
 }
@@ -135,7 +136,7 @@ std::string ViewObject::serialize(std::string selection) {
   std::string result = Object::serialize(selection);
   // Writing an attribute clears its flag.
   auto take = [&](ViewAttribute attribute, const char* name) {
-    if (!attributeSelected(selection, name, modified[attribute])) return false;
+    if (!attributeSelected(selection, name, isModified(attribute))) return false;
     modified[attribute] = false;
     return true;
   };

@@ -58,7 +58,9 @@ class ViewObject : public Object {
   using Object::isModified;
   // The view flags first (logged at level 10), then the object's own.
   bool isModified() const override;
-  bool isModified(ViewAttribute attribute) const;
+  // Whether the view attribute changed since it was last written; a subclass
+  // may decide otherwise, and serialize and isModified() follow its answer.
+  virtual bool isModified(ViewAttribute attribute) const;
 
   // Out-of-range locations are logged and ignored.
   void setLocation(int new_location);

@@ -27,7 +27,7 @@ bool containsHard(const ObjectList& list) {
 
 }  // namespace
 
-WorldManager::WorldManager() : p_view_following(nullptr) { setType("WorldManager"); }
+WorldManager::WorldManager() : p_deleting(nullptr), p_view_following(nullptr) { setType("WorldManager"); }
 
 WorldManager& WorldManager::getInstance() {
   static WorldManager world_manager;
@@ -105,6 +105,8 @@ int WorldManager::removeObject(Object* p_o) {
 }
 
 int WorldManager::markForDelete(Object* p_o) {
+  // Already on its way out, though no longer listed.
+  if (p_o != nullptr && p_o == p_deleting) return 0;
   ObjectListIterator li(&deletions);
   for (li.first(); !li.isDone(); li.next())
     if (li.currentObject() == p_o) return 0;
@@ -260,10 +262,16 @@ void WorldManager::update() {
   }
 
   // The live list: a destructor that marks another object gets it deleted in
-  // this same pass, and marking twice never adds twice.
-  ObjectListIterator di(&deletions);
-  for (di.first(); !di.isDone(); di.next()) delete di.currentObject();
-  deletions.clear();
+  // this same pass, and marking twice never adds twice. Each entry leaves the
+  // list before its object goes, so that an object made at a freed address
+  // and marked now is not taken for one marked already.
+  while (!deletions.isEmpty()) {
+    ObjectListIterator di(&deletions);
+    p_deleting = di.currentObject();
+    deletions.remove(p_deleting);
+    delete p_deleting;
+  }
+  p_deleting = nullptr;
 }
 
 void WorldManager::draw() {

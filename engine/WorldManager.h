@@ -57,6 +57,8 @@ class WorldManager : public Manager {
 
   SceneGraph scene_graph;
   ObjectList deletions;
+  // The object update is deleting now; it has left deletions already.
+  Object* p_deleting;
   Object* p_view_following;
   Box boundary;
   Box view;

@@ -1,5 +1,7 @@
 // Animations step through their sprite's frames; drawing runs headless here, so
 // it fails, which must not stop the counters.
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,42 @@ TEST_F(AnimationTest, FrozenAnimationKeepsItsFrameAndCounters) {
   animation.setSlowdownCount(-1);
   EXPECT_EQ(shown(animation, 4), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(animation.getSlowdownCount(), -1);
+}
+
+// A record of what changed is written from the modified mark; a draw that
+// moves neither counter must not make the animation write itself again.
+TEST_F(AnimationTest, DrawingMarksTheAnimationChangedOnlyWhenACounterMoves) {
+  struct Case {
+    const char* name;
+    int frames;
+    int slowdown;
+    int slowdown_count;
+    std::vector<bool> written;  // after each of successive draws
+  };
+  const Case cases[] = {
+      {"one frame, slowdown 1", 1, 1, 0, {false, false, false}},
+      {"one frame, slowdown 0", 1, 0, 0, {false, false, false}},
+      {"one frame, slowdown 2", 1, 2, 0, {true, true, true}},
+      {"two frames, slowdown 1", 2, 1, 0, {true, true, true}},
+      {"frozen", 2, 1, -1, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zp::Sprite sprite(c.frames);
+    fill(sprite, c.frames);
+    sprite.setSlowdown(c.slowdown);
+    zp::Animation animation;
+    animation.setSprite(&sprite);
+    animation.setSlowdownCount(c.slowdown_count);
+    ASSERT_NE(animation.serialize(""), "");
+    std::vector<bool> written;
+    for (std::size_t i = 0; i < c.written.size(); i++) {
+      animation.draw(zp::Vector(5, 5));
+      written.push_back(animation.isModified());
+      EXPECT_EQ(animation.serialize("").empty(), !written.back()) << "draw " << i;
+    }
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 TEST_F(AnimationTest, SetSpriteRestartsTheFramesButNotTheSlowdownCount) {

@@ -141,8 +141,8 @@ TEST_F(DisplayManagerTest, GeometryReadOnlyAtStartUp) {
 
 TEST_F(DisplayManagerTest, WindowWithoutCellsIsRefusedAndTheGeometryKept) {
   const char* configs[] = {
-      "headless:true,window_horizontal_chars:0,",
-      "headless:true,window_vertical_pixels:-768,",
+      "window_horizontal_chars:0,",
+      "window_vertical_pixels:-768,",
       "window_vertical_chars:0,",
   };
   for (const char* config : configs) {
@@ -162,6 +162,39 @@ TEST_F(DisplayManagerTest, WindowWithoutCellsIsRefusedAndTheGeometryKept) {
       "DisplayManager::startUp(): Error! Window of 1024 x -768 pixels and 80 x 24 characters not "
       "valid."));
   EXPECT_EQ(messages().size(), 3u);
+}
+
+// No window is opened, so its size cannot stop start-up; the cells keep a
+// size that the cell conversions can divide by.
+TEST_F(DisplayManagerTest, HeadlessStartUpWarnsOfAWindowWithoutCellsAndKeepsTheGeometry) {
+  struct Case {
+    const char* config;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"headless:true,window_horizontal_chars:0,",
+       "DisplayManager::startUp(): Warning! Window of 1024 x 768 pixels and 0 x 24 characters not valid. Keeping "
+       "1024 x 768 pixels and 80 x 24 characters."},
+      {"headless:true,window_vertical_pixels:-768,",
+       "DisplayManager::startUp(): Warning! Window of 1024 x -768 pixels and 80 x 24 characters not valid. Keeping "
+       "1024 x 768 pixels and 80 x 24 characters."},
+  };
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config);
+    zp::Config::getInstance().reset();
+    zp::Config::getInstance().loadConfig(c.config);
+    EXPECT_EQ(display.startUp(), 0);
+    EXPECT_TRUE(display.isStarted());
+    EXPECT_EQ(display.getWindow(), nullptr);
+    EXPECT_EQ(countLogged(c.warning), 1);
+    EXPECT_EQ(display.getColumns(), 80);
+    EXPECT_EQ(display.getRows(), 24);
+    EXPECT_FLOAT_EQ(zp::cellWidth(), 12.8f);
+    EXPECT_FLOAT_EQ(zp::cellHeight(), 32.0f);
+    display.shutDown();
+  }
+  EXPECT_EQ(messages().size(), 2u);
 }
 
 // The windowing library aborts the process when asked for a window without an

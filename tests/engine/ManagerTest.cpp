@@ -129,3 +129,43 @@ TEST_F(ManagerTest, DeliveryVisitsTheObjectsInterestedWhenItBegan) {
   EXPECT_EQ(p_second->count("ping"), 1);
   EXPECT_EQ(p_late->count("ping"), 1);
 }
+
+// A label that empties and is registered again during its own delivery moves
+// to the end of the table; the walk must not meet it there a second time.
+TEST_F(ManagerTest, ALabelEmptiedAndRegisteredAgainDuringDeliveryIsDeliveredOnce) {
+  struct Case {
+    const char* name;
+    bool self;  // the handler registers itself again, else a newcomer
+  };
+  const Case cases[] = {
+      {"the only listener withdraws and registers again", true},
+      {"the only listener withdraws and another registers", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* p_listener = new Probe();
+    auto* p_bystander = new Probe();
+    auto* p_newcomer = new Probe();
+    ASSERT_EQ(p_listener->registerInterest("X"), 0);
+    ASSERT_EQ(p_bystander->registerInterest("behind-X"), 0);
+    bool done = false;
+    p_listener->on_event = [&](Probe* p_self, const zp::Event* p_event) {
+      if (p_event->getType() != "X" || done) return;
+      done = true;
+      p_self->unregisterInterest("X");
+      (c.self ? p_self : p_newcomer)->registerInterest("X");
+    };
+
+    EXPECT_EQ(deliver("X"), 1);
+    EXPECT_EQ(p_listener->count("X"), 1);
+    EXPECT_EQ(p_newcomer->count("X"), 0);
+
+    // The next delivery reaches whoever holds the label now.
+    EXPECT_EQ(deliver("X"), 1);
+    EXPECT_EQ((c.self ? p_listener : p_newcomer)->count("X"), c.self ? 2 : 1);
+    EXPECT_EQ(p_bystander->count("X"), 0);
+
+    for (Probe* p : {p_listener, p_bystander, p_newcomer}) world().markForDelete(p);
+    world().update();
+  }
+}

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,45 @@ TEST_F(UnfiledObjectTest, SettersAskTheSceneGraphOnlyForAChangeAndKeepTheValueWh
   EXPECT_TRUE(p_o->isVisible());
   EXPECT_TRUE(logged("SceneGraph::updateVisible(): unable to remove visible object (Loose)"));
   delete p_o;
+}
+
+// An object the world does not hold is owned by whoever made it; filing it on
+// a change of activity would hand it to the world as well, which then deletes
+// it a second time at shut-down.
+TEST_F(UnfiledObjectTest, ChangingTheActivityOfAnObjectTheWorldDoesNotHoldFilesNothing) {
+  struct Case {
+    const char* name;
+    bool made_before_start_up;  // else filed, deactivated and taken out again
+    bool new_active;
+  };
+  const Case cases[] = {
+      {"deactivating an object made before the world started", true, false},
+      {"reactivating an inactive object taken out of the world", false, true},
+  };
+  zp::WorldManager& world = zp::WorldManager::getInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe::destroyed.clear();
+    Probe* p_o = c.made_before_start_up ? new Probe() : nullptr;
+    ASSERT_EQ(world.startUp(), 0);
+    if (!c.made_before_start_up) {
+      p_o = new Probe();
+      ASSERT_EQ(p_o->setActive(false), 0);
+      ASSERT_EQ(world.removeObject(p_o), 0);
+    }
+    ASSERT_TRUE(world.getAllObjects(true).isEmpty());
+
+    EXPECT_EQ(p_o->setActive(c.new_active), -1);
+    EXPECT_EQ(p_o->isActive(), !c.new_active);
+    EXPECT_TRUE(world.getAllObjects(true).isEmpty());
+    EXPECT_TRUE(logged("SceneGraph::updateActive(): Error! Object (id " + std::to_string(p_o->getId()) +
+                       ") not filed. Activity unchanged."));
+
+    const int id = p_o->getId();
+    delete p_o;
+    world.shutDown();
+    EXPECT_EQ(Probe::destroyed, std::vector<int>{id});
+  }
 }
 
 TEST_F(ObjectTest, InterestIsCappedAtOneHundredLabels) {

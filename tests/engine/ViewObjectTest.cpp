@@ -176,6 +176,31 @@ TEST_F(ViewObjectTest, OtherEventsGoToTheObjectAndAnImpostorIsRefused) {
             std::vector<std::string>{"ViewObject::eventHandler(): Error! Dynamic cast to EventView failed."});
 }
 
+// A view object whose value each peer works out for itself, so its value
+// never counts as changed.
+class PeerCountedValue : public zp::ViewObject {
+ public:
+  using zp::ViewObject::isModified;
+  bool isModified(zp::ViewAttribute attribute) const override {
+    return attribute != zp::VALUE && zp::ViewObject::isModified(attribute);
+  }
+};
+
+TEST_F(ViewObjectTest, ASubclassDecidesWhichOfItsViewAttributesCountAsChanged) {
+  auto* p_peer = new PeerCountedValue();
+  zp::ViewObject& view_object = *p_peer;
+  ASSERT_NE(view_object.serialize("ALL"), "");
+  p_peer->setValue(5);
+  EXPECT_FALSE(view_object.isModified(zp::VALUE));
+  EXPECT_FALSE(view_object.isModified());
+  EXPECT_EQ(view_object.serialize(""), "");
+
+  // The attributes it leaves to the base are still written when they change.
+  p_peer->setColor(zp::RED);
+  EXPECT_TRUE(view_object.isModified(zp::COLOR));
+  EXPECT_EQ(view_object.serialize(""), "view_color:1,");
+}
+
 TEST_F(ViewObjectTest, AskingForAnUnknownViewAttributeIsAnError) {
   auto* p_v = new zp::ViewObject();
   EXPECT_FALSE(p_v->isModified(static_cast<zp::ViewAttribute>(6)));

@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,28 @@ void expectNear(zp::Vector actual, zp::Vector expected) {
   EXPECT_NEAR(actual.getX(), expected.getX(), 1e-4);
   EXPECT_NEAR(actual.getY(), expected.getY(), 1e-4);
 }
+
+// A probe whose storage comes from a small pool that hands out the slot freed
+// last, as general allocators often do: an object made after another was
+// deleted gets the deleted one's address at once.
+class Recycled : public Probe {
+ public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
+};
+
+constexpr int RECYCLED_SLOTS = 4;
+alignas(Recycled) unsigned char recycled_pool[RECYCLED_SLOTS][sizeof(Recycled)];
+std::vector<void*> recycled_free(std::begin(recycled_pool), std::end(recycled_pool));
+
+void* Recycled::operator new(std::size_t size) {
+  if (size > sizeof(Recycled) || recycled_free.empty()) throw std::bad_alloc();
+  void* p = recycled_free.back();
+  recycled_free.pop_back();
+  return p;
+}
+
+void Recycled::operator delete(void* p) { recycled_free.push_back(p); }
 
 class WorldLifecycleTest : public LogCapture {};
 
@@ -232,6 +257,46 @@ TEST_F(WorldManagerTest, AnObjectMarkedWhileOthersAreDeletedGoesInTheSamePass) {
   world().update();
   EXPECT_EQ(Probe::destroyed.size(), 2u);
   EXPECT_EQ(Probe::destroyed.back(), second_id);
+  EXPECT_TRUE(world().getAllObjects(true).isEmpty());
+}
+
+// The deletions list must not keep the address of an object already deleted:
+// an object made at that address and marked in the same pass would pass for
+// marked already and never be deleted.
+TEST_F(WorldManagerTest, AnObjectMadeAtAFreedAddressAndMarkedInTheSamePassIsDeleted) {
+  auto* p_first = new Recycled();
+  const auto first_address = reinterpret_cast<std::uintptr_t>(p_first);
+  Probe* p_maker = place(zp::SPECTRAL, zp::Vector(5, 5));
+  Recycled* p_made = nullptr;
+  int made_id = 0;
+  p_maker->on_destroy = [&p_made, &made_id] {
+    p_made = new Recycled();
+    made_id = p_made->getId();
+    zp::WorldManager::getInstance().markForDelete(p_made);
+  };
+  const int first_id = p_first->getId();
+  const int maker_id = p_maker->getId();
+  world().markForDelete(p_first);
+  world().markForDelete(p_maker);
+
+  world().update();
+  ASSERT_NE(p_made, nullptr);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p_made), first_address);  // the pool gave the address back
+  EXPECT_EQ(Probe::destroyed, (std::vector<int>{first_id, maker_id, made_id}));
+  EXPECT_TRUE(world().getAllObjects(true).isEmpty());
+}
+
+// A destructor that marks its own object: the mark must not bring the object
+// back for a second deletion.
+TEST_F(WorldManagerTest, AnObjectMarkedAgainWhileItIsBeingDeletedIsDeletedOnce) {
+  Probe* p_o = place(zp::SPECTRAL, zp::Vector(5, 5));
+  const int id = p_o->getId();
+  p_o->on_destroy = [p_o] { zp::WorldManager::getInstance().markForDelete(p_o); };
+  world().markForDelete(p_o);
+  world().update();
+  EXPECT_EQ(Probe::destroyed, std::vector<int>{id});
+  world().update();
+  EXPECT_EQ(Probe::destroyed, std::vector<int>{id});
   EXPECT_TRUE(world().getAllObjects(true).isEmpty());
 }
 
@@ -446,6 +511,35 @@ TEST_F(WorldManagerTest, TheViewFollowsAnObjectThatLeavesTheSlackUntilItIsDelete
   world().markForDelete(p_o);
   world().update();
   EXPECT_EQ(world().getViewFollowing(), nullptr);
+}
+
+// From a view centred at (100, 50) in a 200 x 100 world, with a third of the
+// view as slack: the slack spans x 86.67 to 113.33 and y 46 to 54.
+TEST_F(WorldManagerTest, TheFollowedViewScrollsTowardsWhereTheObjectLeftTheSlack) {
+  struct Case {
+    const char* name;
+    zp::Vector to;
+    zp::Vector corner;
+  };
+  const Case cases[] = {
+      {"inside the slack", zp::Vector(110, 52), zp::Vector(60, 38)},
+      {"right", zp::Vector(120, 50), zp::Vector(60 + (120 - (100 + 40.0f / 3)), 38)},
+      {"left", zp::Vector(80, 50), zp::Vector(60 - ((100 - 40.0f / 3) - 80), 38)},
+      {"down", zp::Vector(100, 60), zp::Vector(60, 38 + (60 - 54))},
+      {"up", zp::Vector(100, 40), zp::Vector(60, 38 - (46 - 40))},
+      {"down and left", zp::Vector(80, 60), zp::Vector(60 - ((100 - 40.0f / 3) - 80), 38 + (60 - 54))},
+  };
+  world().setBoundary(zp::Box(zp::Vector(0, 0), 200, 100));
+  world().setViewSlack(zp::Vector(1.0f / 3, 1.0f / 3));
+  Probe* p_o = place(zp::SPECTRAL, zp::Vector(100, 50));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(p_o->setPosition(zp::Vector(100, 50)), 0);
+    ASSERT_EQ(world().setViewFollowing(p_o), 0);
+    ASSERT_EQ(world().getView().getCorner(), zp::Vector(60, 38));
+    EXPECT_EQ(world().moveObject(p_o, c.to), 0);
+    expectNear(world().getView().getCorner(), c.corner);
+  }
 }
 
 TEST_F(WorldManagerTest, WorldAndViewCoordinatesDifferByTheViewCorner) {
