@@ -371,8 +371,11 @@ int DisplayManager::flush(sf::RenderTarget& target, bool target_clear) {
   placement.b = p_matrix[5];
   placement.d = p_matrix[13];
   if (placement.clip) {
-    // Centre (0, 0), size (2, -2): a view whose transform is the identity.
-    target.setView(sf::View(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f)));
+    // Centre (0, 0), size (2, -2): a view whose transform is the identity. The
+    // viewport stays the target's: clip coordinates land inside it.
+    sf::View identity(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f));
+    identity.setViewport(view.getViewport());
+    target.setView(identity);
   }
 
   sf::RenderStates states;

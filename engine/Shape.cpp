@@ -1,5 +1,7 @@
 #include "Shape.h"
 
+#include <cmath>
+
 #include <SFML/Graphics.hpp>
 
 #include "Config.h"
@@ -25,7 +27,15 @@ Shape::Shape()
   const float cell_w = cellWidth();
   const float cell_h = cellHeight();
   const float smaller = cell_w < cell_h ? cell_w : cell_h;
-  size = Config::getInstance().getFontScale() * static_cast<float>(static_cast<int>(smaller));
+  // Truncated as a float: a cell of a huge window is wider than an int.
+  const float whole = std::trunc(smaller);
+  size = Config::getInstance().getFontScale() * whole;
+  if (!std::isfinite(size)) {
+    // A font scale that is no number, or too large for a float: as large as the cell.
+    LogManager::getInstance().writeLog("Shape::Shape(): Warning! Size %f is not a finite number. Using %.0f.", size,
+                                       whole);
+    size = whole;
+  }
 }
 
 void Shape::setType(ShapeType new_type) {
@@ -39,7 +49,15 @@ void Shape::setType(ShapeType new_type) {
 
 ShapeType Shape::getType() const { return type; }
 
-void Shape::setSize(float new_size) { size = new_size; }
+void Shape::setSize(float new_size) {
+  // The drawing turns the size into a point count and pixel positions.
+  if (!std::isfinite(new_size)) {
+    LogManager::getInstance().writeLog("Shape::setSize(): Warning! Size %f is not a finite number. Ignored.",
+                                       new_size);
+    return;
+  }
+  size = new_size;
+}
 
 float Shape::getSize() const { return size; }
 

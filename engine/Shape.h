@@ -17,12 +17,14 @@ enum ShapeType : int {
 
 class Shape {
  public:
-  // A white, opaque circle as large as the font's character size.
+  // A white, opaque circle as large as the font's character size; as large as
+  // the cell when the font scale makes that no finite number (logged).
   Shape();
 
   // Accepts SHAPE_NONE to SHAPE_TRIANGLE; anything else is logged and ignored.
   void setType(ShapeType new_type);
   ShapeType getType() const;
+  // Pixels. A size that is no finite number is logged and ignored.
   void setSize(float new_size);
   float getSize() const;
   void setColor(Color new_color);

@@ -102,6 +102,14 @@ Difference compare(const sf::Image& batched, const sf::Image& reference) {
   return d;
 }
 
+// The pixels that are not black: a read of the window that failed gives none.
+int inked(const sf::Image& image) {
+  const sf::Vector2u size = image.getSize();
+  return static_cast<int>(size.x * size.y) -
+         zp_test::countPixels(image, sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)),
+                              sf::Color::Black);
+}
+
 std::string describe(const Difference& d) {
   if (d.count == 0) return "";
   std::ostringstream out;
@@ -359,10 +367,18 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
          reference.drawCells(window, cells);
        }},
   };
+  // Two reads that failed, or two that caught the same earlier frame, would
+  // compare equal as well: each read must hold ink and differ from the frame
+  // shown before it.
+  sf::Image before = shown([] {});
+  ASSERT_EQ(inked(before), 0);
   for (const Frame& frame : frames) {
     const sf::Image batched = shown(frame.batched);
     const sf::Image per_cell = shown(frame.per_cell);
+    EXPECT_GT(inked(batched), 5000) << frame.what;
+    EXPECT_GT(compare(batched, before).count, 5000) << frame.what;
     EXPECT_EQ(describe(compare(batched, per_cell)), "") << frame.what;
+    before = per_cell;
   }
   EXPECT_GT(zp_test::countPixels(shown(frames[2].batched), sf::IntRect(0, 0, 1024, 768), sf::Color::Red), 100);
   XCloseDisplay(p_x);
@@ -427,6 +443,8 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
   display().presentFrame();
   window.getPosition();
   const sf::Image per_cell = zp_test::shownPixels(p_x, window.getSystemHandle(), 1024, 768);
+  // A read that failed is all black, and so would be the other.
+  EXPECT_GT(inked(batched), 100000);
   EXPECT_EQ(describe(compare(batched, per_cell)), "");
   XCloseDisplay(p_x);
 }

@@ -1,4 +1,6 @@
 // Shapes without a window: the size they start with and the types they accept.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "Config.h"
@@ -28,6 +30,10 @@ TEST_F(ShapeTest, NewShapeIsAWhiteOpaqueCircleAsLargeAsAGlyph) {
       {"headless:true,window_horizontal_pixels:1000,window_vertical_pixels:600,"
        "window_horizontal_chars:100,window_vertical_chars:20,",
        20.0f},
+      // A cell wider than an int holds: 2^31 pixels, in whole pixels still.
+      {"headless:true,window_horizontal_pixels:2147483647,window_vertical_pixels:2147483647,"
+       "window_horizontal_chars:1,window_vertical_chars:1,",
+       2.0f * 2147483648.0f},
   };
   for (const Case& c : cases) {
     zp::Config::getInstance().reset();
@@ -57,6 +63,51 @@ TEST_F(ShapeTest, UnknownTypesAreLoggedAndIgnored) {
   shape.setType(zp::SHAPE_TRIANGLE);
   EXPECT_EQ(shape.getType(), zp::SHAPE_TRIANGLE);
   EXPECT_EQ(messages().size(), 2u);
+}
+
+// The drawing turns the size into a point count and pixel positions: one that
+// is no finite number is refused, and the size stays.
+TEST_F(ShapeTest, SizesThatAreNoFiniteNumberAreRefusedWithAWarning) {
+  struct Case {
+    float size;
+    const char* message;
+  };
+  const Case cases[] = {
+      {std::numeric_limits<float>::quiet_NaN(), "Shape::setSize(): Warning! Size nan is not a finite number. Ignored."},
+      {std::numeric_limits<float>::infinity(), "Shape::setSize(): Warning! Size inf is not a finite number. Ignored."},
+      {-std::numeric_limits<float>::infinity(), "Shape::setSize(): Warning! Size -inf is not a finite number. Ignored."},
+  };
+  zp::Shape shape;
+  shape.setSize(6.5f);
+  for (const Case& c : cases) {
+    shape.setSize(c.size);
+    EXPECT_FLOAT_EQ(shape.getSize(), 6.5f) << c.message;
+    EXPECT_TRUE(logged(c.message)) << c.message;
+  }
+  EXPECT_EQ(messages().size(), 3u);
+  // Huge and negative sizes are numbers: kept as given.
+  shape.setSize(3.0e38f);
+  EXPECT_FLOAT_EQ(shape.getSize(), 3.0e38f);
+  shape.setSize(-4.0f);
+  EXPECT_FLOAT_EQ(shape.getSize(), -4.0f);
+  EXPECT_EQ(messages().size(), 3u);
+}
+
+TEST_F(ShapeTest, AFontScaleThatMakesTheSizeOverflowGivesTheWholeCellSide) {
+  const char* const configs[] = {"headless:true,font_scale:1e38,", "headless:true,font_scale:-1e38,"};
+  for (const char* config : configs) {
+    zp::Config::getInstance().reset();
+    zp::Config::getInstance().loadConfig(config);
+    ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
+    const zp::Shape shape;
+    // 12 whole pixels of a 12.8-pixel cell, as with a font scale of 1.
+    EXPECT_FLOAT_EQ(shape.getSize(), 12.0f) << config;
+    zp::DisplayManager::getInstance().shutDown();
+  }
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "Shape::Shape(): Warning! Size inf is not a finite number. Using 12.",
+                            "Shape::Shape(): Warning! Size -inf is not a finite number. Using 12.",
+                        }));
 }
 
 TEST_F(ShapeTest, DrawingWithoutAWindowDoesNothing) {

@@ -1,5 +1,8 @@
 // Shapes filled into a real window. A shape for world (10, 5) has its pixel
 // position at (128, 160) under the default geometry.
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "DisplayManager.h"
@@ -117,6 +120,26 @@ TEST_F(ShapeWindowTest, TriangleStandsOnItsBaseEvenAfterASquare) {
     expectColour(image, in, sf::Color::Cyan);
   for (const Sample& out : {Sample{120, 152}, Sample{136, 152}, Sample{128, 168}, Sample{128, 146}})
     expectColour(image, out, sf::Color::Black);
+}
+
+// A size that is no number is refused, so the shape draws at the size it had;
+// and a font scale that is none gives every new shape a size that draws.
+TEST_F(ShapeWindowTest, ASizeThatIsNoNumberLeavesTheShapeDrawable) {
+  zp::Shape shape;
+  shape.setSize(std::numeric_limits<float>::quiet_NaN());
+  shape.draw(zp::Vector(10, 5));
+  const sf::IntRect bounds = pixelBounds(capture(), sf::IntRect(0, 0, 300, 300), isWhite);
+  // The default circle of radius 24.
+  EXPECT_NEAR(bounds.left, 117, 1);
+  EXPECT_NEAR(bounds.top, 148, 1);
+  EXPECT_NEAR(bounds.height, 48, 1);
+
+  ASSERT_EQ(restartDisplay("font_scale:nan,"), 0);
+  clearWindow(sf::Color::Black);
+  zp::Shape from_config;
+  EXPECT_TRUE(std::isfinite(from_config.getSize()));
+  from_config.draw(zp::Vector(10, 5));
+  EXPECT_GT(zp_test::countPixels(capture(), sf::IntRect(0, 0, 300, 300), sf::Color::White), 0);
 }
 
 }  // namespace
