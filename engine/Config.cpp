@@ -100,8 +100,9 @@ void Config::loadConfig(std::string text) {
     frame_time = parseInt(value);
     if (frame_time < FRAME_TIME_MIN || frame_time > FRAME_TIME_MAX) {
       int bounded = frame_time < FRAME_TIME_MIN ? FRAME_TIME_MIN : FRAME_TIME_MAX;
-      LogManager::getInstance().writeLog("loadConfig(): Warning! Frame time %d ms is out of range (%d to %d); using %d.",
-                                         frame_time, FRAME_TIME_MIN, FRAME_TIME_MAX, bounded);
+      LogManager::getInstance().writeLog(
+          "loadConfig(): Warning! Frame time %d ms is out of range (%d to %d); using %d.", frame_time, FRAME_TIME_MIN,
+          FRAME_TIME_MAX, bounded);
       frame_time = bounded;
     }
   }

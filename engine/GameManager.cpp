@@ -156,9 +156,9 @@ void GameManager::shutDown() {
   log_manager.writeLog(1, "Display manager stopped");
 
   double mean_period = pass_count > 0 ? static_cast<double>(pass_time_total) / static_cast<double>(pass_count) : 0.0;
-  log_manager.writeLog("GameManager::shutDown(): loop: %lld passes, mean period %.3f ms, %lld over frame time, "
-                       "longest %.3f ms",
-                       pass_count, mean_period / 1000.0, overrun_count, longest_pass / 1000.0);
+  log_manager.writeLog(
+      "GameManager::shutDown(): loop: %lld passes, mean period %.3f ms, %lld over frame time, longest %.3f ms",
+      pass_count, mean_period / 1000.0, overrun_count, longest_pass / 1000.0);
   log_manager.writeLog("****************************************************");
   log_manager.writeLog("** Game engine stopped **");
   log_manager.shutDown();

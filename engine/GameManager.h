@@ -14,11 +14,12 @@ class GameManager : public Manager {
 
   bool isValid(std::string event_name) const override;
   int startUp() override;
-  // Stops everything; before the closing lines, writes one unlevelled line of
-  // loop statistics over
-  // every pass of every run since start-up: "GameManager::shutDown(): loop: N
-  // passes, mean period P ms, K over frame time, longest L ms", where K counts
-  // the passes whose work, before the sleep, took longer than the frame time.
+  // Stops everything. Before the closing lines it writes one unlevelled line
+  // of statistics over every pass of every run since start-up (the splash
+  // screen's included): "GameManager::shutDown(): loop: N passes, mean period
+  // P ms, K over frame time, longest L ms", where K counts the passes whose
+  // work, before the sleep, took longer than the frame time, whether or not
+  // "Can't keep up!" was written for them.
   void shutDown() override;
 
   // Runs the game loop until game over.
