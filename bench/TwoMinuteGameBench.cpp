@@ -2,10 +2,12 @@
 // driven with real X input: xdotool finds and focuses the window, then the
 // keys, the pointer and its button go through XTest from this process, as a
 // player's would, with no process started per action. Items are carried from
-// the bins to the bag over and over, games lost and started again. The game
-// loop must keep its frame all the while: the log may hold no "Can't keep up!"
-// line. Prints the passes run, the orders judged and the overruns (each with
-// the lines logged just before it); exits with 1 on an overrun.
+// the bins to the bag over and over, games lost and started again; then the
+// window is closed as a window manager closes it, and the program stops. The
+// game loop must keep its frame all the while: the loop statistics that the
+// program writes at shut-down may count no pass longer than the frame time.
+// Prints those statistics, the orders judged and the "Can't keep up!" lines
+// (each with the lines logged just before it); exits with 1 on an overrun.
 // ZP_GAME_SECONDS shortens or lengthens the play (default 120).
 #include <fcntl.h>
 #include <signal.h>
@@ -97,6 +99,44 @@ struct Play {
     XSync(p_x, False);
   }
 
+  // Asks the window to close, as a window manager's close button does, and
+  // waits for the program to stop. False if it had not stopped within 30 s.
+  bool close() {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(p_x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(p_x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(p_x, event.xclient.window, False, NoEventMask, &event);
+    XSync(p_x, False);
+    const auto give_up = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < give_up) {
+      if (waitpid(game, nullptr, WNOHANG) == game) {
+        game = -1;
+        return true;
+      }
+      pause(100);
+    }
+    return false;
+  }
+
+  // The loop statistics the program writes at shut-down; false if absent.
+  bool loopStatistics(long long* p_passes, double* p_mean_ms, long long* p_over, double* p_longest_ms) const {
+    const std::string prefix = "GameManager::shutDown(): loop: ";
+    std::ifstream in(log_path);
+    std::string line;
+    while (std::getline(in, line)) {
+      const size_t at = line.find(prefix);
+      if (at == std::string::npos) continue;
+      return std::sscanf(line.c_str() + at + prefix.size(),
+                         "%lld passes, mean period %lf ms, %lld over frame time, longest %lf ms", p_passes, p_mean_ms,
+                         p_over, p_longest_ms) == 4;
+    }
+    return false;
+  }
+
   // Lines of the log holding this text.
   int countLogged(const std::string& text) const {
     std::ifstream in(log_path);
@@ -173,16 +213,32 @@ void BM_TwoMinuteGame(benchmark::State& state) {
       pause(150);
       carried++;
     }
-    const int overruns = play.countLogged("Can't keep up!");
+    const bool stopped = play.close();
+    long long passes = 0;
+    double mean_ms = 0;
+    long long over = 0;
+    double longest_ms = 0;
+    const bool have_statistics = stopped && play.loopStatistics(&passes, &mean_ms, &over, &longest_ms);
+    const int cant_keep_up = play.countLogged("Can't keep up!");
     const int judged = play.countLogged("Order filled");
     const int lost = play.countLogged("You lost!");
     state.counters["carried"] = carried;
     state.counters["orders_judged"] = judged;
     state.counters["games_lost"] = lost;
-    state.counters["cant_keep_up"] = overruns;
+    state.counters["cant_keep_up"] = cant_keep_up;
+    state.counters["passes"] = static_cast<double>(passes);
+    state.counters["over_frame_time"] = static_cast<double>(over);
+    state.counters["longest_pass_ms"] = longest_ms;
     std::printf("Two-minute game: %d seconds, %d carries, %d orders judged, %d games lost, %d \"Can't keep up!\" lines\n",
-                seconds, carried, judged, lost, overruns);
-    if (overruns > 0 || judged == 0) {
+                seconds, carried, judged, lost, cant_keep_up);
+    if (have_statistics)
+      std::printf("  loop: %lld passes, mean period %.3f ms, %lld over frame time, longest %.3f ms\n", passes, mean_ms,
+                  over, longest_ms);
+    else if (!stopped)
+      std::printf("  the program did not stop when its window was closed: no loop statistics\n");
+    else
+      std::printf("  the log has no loop statistics line\n");
+    if (!have_statistics || over > 0 || cant_keep_up > 0 || judged == 0) {
       overran = true;
       // Each overrun with the lines logged just before it: what the pass did.
       std::ifstream in(play.log_path);

@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -13,6 +14,12 @@ namespace {
 // Window style bits: a title bar with a close button, or full screen.
 constexpr int STYLE_DEFAULT = 5;
 constexpr int STYLE_FULLSCREEN = 8;
+
+// A minute per frame is far beyond any game. The loop counts the frame in
+// microseconds in an int and takes float shares of it; a bound this size
+// keeps all of that, and the negative side, from overflowing.
+constexpr int FRAME_TIME_MIN = 0;
+constexpr int FRAME_TIME_MAX = 60000;
 
 const char* const COLOR_NAMES[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
 
@@ -71,6 +78,9 @@ std::string Config::readConfig() {
 void Config::loadConfig(std::string text) {
   if (text.empty()) text = readConfig();
   config_text = text;
+  // Nothing to read. match() of an empty text would answer from whatever it
+  // parsed last, an earlier configuration or some object's record.
+  if (text.empty()) return;
 
   auto readInt = [&](const char* key, int& field) {
     std::string value = match(text, key);
@@ -85,9 +95,27 @@ void Config::loadConfig(std::string text) {
     if (!value.empty()) field = value;
   };
 
-  readInt("frame_time", frame_time);
-  std::string value = match(text, "font_scale");
-  if (!value.empty()) font_scale = parseFloat(value);
+  std::string value = match(text, "frame_time");
+  if (!value.empty()) {
+    frame_time = parseInt(value);
+    if (frame_time < FRAME_TIME_MIN || frame_time > FRAME_TIME_MAX) {
+      int bounded = frame_time < FRAME_TIME_MIN ? FRAME_TIME_MIN : FRAME_TIME_MAX;
+      LogManager::getInstance().writeLog(
+          "loadConfig(): Warning! Frame time %d ms is out of range (%d to %d); using %d.", frame_time, FRAME_TIME_MIN,
+          FRAME_TIME_MAX, bounded);
+      frame_time = bounded;
+    }
+  }
+  value = match(text, "font_scale");
+  if (!value.empty()) {
+    float scale = parseFloat(value);
+    // A scale that is not a number would give every shape a size that is not one.
+    if (std::isfinite(scale))
+      font_scale = scale;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Warning! Font scale '%s' is not a finite number. Ignored.",
+                                         value.c_str());
+  }
   readInt("window_horizontal_pixels", window_horizontal_pixels);
   readInt("window_vertical_pixels", window_vertical_pixels);
   readInt("window_horizontal_chars", window_horizontal_chars);

@@ -1,6 +1,7 @@
 #include "GameManager.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "AudioDevice.h"
 #include "Box.h"
@@ -23,9 +24,24 @@ namespace {
 
 constexpr float ZEPHEL_VERSION = 4.16f;
 
+int saturate(long long value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
-GameManager::GameManager() : game_over(false), frame_time(0), step_count(0) { setType("GameManager"); }
+GameManager::GameManager()
+    : game_over(false),
+      frame_time(0),
+      step_count(0),
+      pass_count(0),
+      pass_time_total(0),
+      overrun_count(0),
+      longest_pass(0) {
+  setType("GameManager");
+}
 
 GameManager& GameManager::getInstance() {
   static GameManager instance;
@@ -40,6 +56,11 @@ int GameManager::startUp() {
     log_manager.writeLog("GameManager::startup(): Already started.");
     return 0;
   }
+
+  pass_count = 0;
+  pass_time_total = 0;
+  overrun_count = 0;
+  longest_pass = 0;
 
   Config& config = Config::getInstance();
   config.loadConfig("");
@@ -140,6 +161,10 @@ void GameManager::shutDown() {
   DisplayManager::getInstance().shutDown();
   log_manager.writeLog(1, "Display manager stopped");
 
+  double mean_period = pass_count > 0 ? static_cast<double>(pass_time_total) / static_cast<double>(pass_count) : 0.0;
+  log_manager.writeLog(
+      "GameManager::shutDown(): loop: %lld passes, mean period %.3f ms, %lld over frame time, longest %.3f ms",
+      pass_count, mean_period / 1000.0, overrun_count, longest_pass / 1000.0);
   log_manager.writeLog("****************************************************");
   log_manager.writeLog("** Game engine stopped **");
   log_manager.shutDown();
@@ -154,11 +179,13 @@ int GameManager::getFrameTime() const { return frame_time; }
 
 int GameManager::getStepCount() const { return step_count; }
 
-int GameManager::sleepTime(int frame_time, int elapsed, int adjust) { return frame_time * 1000 - elapsed - adjust; }
+int GameManager::sleepTime(int frame_time, int elapsed, int adjust) {
+  return saturate(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
+}
 
 int GameManager::oversleep(int slept, int sleep_time) {
-  int over = slept - sleep_time;
-  return over < 0 ? 0 : over;
+  long long over = static_cast<long long>(slept) - sleep_time;
+  return over < 0 ? 0 : saturate(over);
 }
 
 bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
@@ -166,7 +193,7 @@ bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
 }
 
 int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
-  float left = static_cast<float>(frame_time * 1000 - elapsed - adjust);
+  float left = static_cast<float>(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
   return static_cast<int>(left * 0.95f / 1000.0f);
 }
 
@@ -189,6 +216,13 @@ void GameManager::networkStep(const Clock& clock) {
       return;
     }
   }
+}
+
+void GameManager::countPass(int pass_time, int elapsed) {
+  pass_count++;
+  pass_time_total += pass_time;
+  if (pass_time > longest_pass) longest_pass = pass_time;
+  if (frame_time > 0 && elapsed > static_cast<long long>(frame_time) * 1000) overrun_count++;
 }
 
 void GameManager::run() {
@@ -216,15 +250,18 @@ void GameManager::run() {
     int sleep_time = sleepTime(frame_time, elapsed, adjust);
     if (sleep_time > 0) {
       int before = clock.split();
-      platform::sleepMilliseconds(sleep_time / 1000);
+      // The whole sleep, not whole milliseconds of it: the rest, lost on every
+      // pass and never an oversleep to correct, made the loop run fast.
+      platform::sleepMicroseconds(sleep_time);
       int after = clock.split();
-      adjust = oversleep(after - before, sleep_time);
+      adjust = oversleep(Clock::difference(after, before), sleep_time);
     } else {
       if (cannotKeepUp(adjust, frame_time, step_count))
         log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms", frame_time,
                              elapsed / 1000);
       adjust = 0;
     }
+    countPass(clock.split(), elapsed);
     step_count++;
   } while (!game_over);
 

@@ -14,6 +14,12 @@ class GameManager : public Manager {
 
   bool isValid(std::string event_name) const override;
   int startUp() override;
+  // Stops everything. Before the closing lines it writes one unlevelled line
+  // of statistics over every pass of every run since start-up (the splash
+  // screen's included): "GameManager::shutDown(): loop: N passes, mean period
+  // P ms, K over frame time, longest L ms", where K counts the passes whose
+  // work, before the sleep, took longer than the frame time, whether or not
+  // "Can't keep up!" was written for them.
   void shutDown() override;
 
   // Runs the game loop until game over.
@@ -26,7 +32,8 @@ class GameManager : public Manager {
   // Passes completed since the loop was last entered.
   int getStepCount() const;
 
-  // The pacing rules of one pass, apart from the clock and the sleep.
+  // The pacing rules of one pass, apart from the clock and the sleep. Any int
+  // may come in (a clock that wrapped); results beyond an int saturate.
   // Microseconds to sleep after a pass whose work took elapsed.
   static int sleepTime(int frame_time, int elapsed, int adjust);
   // The oversleep to take off the next pass, given the slept and the asked time.
@@ -41,10 +48,18 @@ class GameManager : public Manager {
   GameManager();
 
   void networkStep(const Clock& clock);
+  // Counts one finished pass in the loop statistics: its whole length and the
+  // part before the sleep, in microseconds.
+  void countPass(int pass_time, int elapsed);
 
   bool game_over;
   int frame_time;
   int step_count;
+  // Loop statistics since start-up, in passes and microseconds.
+  long long pass_count;
+  long long pass_time_total;
+  long long overrun_count;
+  int longest_pass;
 };
 
 }  // namespace zp

@@ -23,15 +23,23 @@ int32_t clockMicroseconds() {
   return static_cast<int32_t>(static_cast<uint32_t>(us));
 }
 
-void sleepMilliseconds(int milliseconds) {
-  if (milliseconds <= 0) return;
+namespace {
+
+void sleepFor(long long microseconds) {
+  if (microseconds <= 0) return;
   struct timespec req;
-  req.tv_sec = milliseconds / 1000;
-  req.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  req.tv_sec = static_cast<time_t>(microseconds / 1000000);
+  req.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000L;
   // Resume after a signal, so that a frame is never cut short.
   while (nanosleep(&req, &req) == -1 && errno == EINTR) {
   }
 }
+
+}  // namespace
+
+void sleepMilliseconds(int milliseconds) { sleepFor(static_cast<long long>(milliseconds) * 1000); }
+
+void sleepMicroseconds(int microseconds) { sleepFor(microseconds); }
 
 int timeBeginPeriod(unsigned int) { return TIMERR_NOERROR; }
 

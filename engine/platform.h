@@ -17,6 +17,9 @@ int32_t clockMicroseconds();
 
 // Sleeps for the given number of milliseconds; 0 or less returns at once.
 void sleepMilliseconds(int milliseconds);
+// Sleeps for the given number of microseconds; 0 or less returns at once. The
+// thread wakes some microseconds late, never early.
+void sleepMicroseconds(int microseconds);
 
 // The kernel's sleep is already accurate to well under a millisecond, so these
 // have nothing to do; they answer TIMERR_NOERROR.

@@ -32,3 +32,18 @@ TEST(Clock, IntervalsAreExactAcrossTheWrapOfTheStamp) {
   };
   for (const Case& c : cases) EXPECT_EQ(zp::Clock::difference(c.later, c.earlier), c.interval);
 }
+
+TEST(Clock, ASleepOfMicrosecondsLastsAtLeastThatLong) {
+  // The game loop sleeps what is left of a frame to the microsecond; a sleep
+  // that came back early, or dropped the part below a millisecond, would make
+  // the loop run fast.
+  for (int asked : {1, 300, 999, 1500, 2999}) {
+    zp::Clock clock;
+    zp::platform::sleepMicroseconds(asked);
+    EXPECT_GE(clock.split(), asked) << asked;
+  }
+  zp::Clock clock;
+  zp::platform::sleepMicroseconds(0);
+  zp::platform::sleepMicroseconds(-5);
+  EXPECT_LT(clock.split(), 100000);  // nothing to sleep returns at once
+}

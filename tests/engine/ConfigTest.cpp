@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -168,10 +169,10 @@ TEST_F(ConfigFile, AbsurdNumbersAreStoredWithoutHarm) {
   load("frame_time:-5,\nwindow_horizontal_pixels:99999999999999999999,\nfont_scale:1e999,\n"
        "random_seed:-99999999999999999999,\n");
   zp::Config& config = zp::Config::getInstance();
-  EXPECT_EQ(config.getFrameTime(), -5);
+  EXPECT_EQ(config.getFrameTime(), 0);  // brought to the bound, with a warning
   EXPECT_EQ(config.getWindowHorizontalPixels(), 2147483647);
   EXPECT_EQ(config.getRandomSeed(), -2147483647 - 1);
-  EXPECT_TRUE(std::isinf(config.getFontScale()));
+  EXPECT_FLOAT_EQ(config.getFontScale(), 2.0f);  // infinite: refused, with a warning
 }
 
 TEST_F(ConfigFile, TheSummaryIsWrittenAtLevelOne) {
@@ -195,4 +196,114 @@ TEST_F(ConfigFile, AMissingFileIsNamedAtLevelOne) {
   zp::Config::getInstance().loadConfig("");
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             "Config::readConfig(): Cannot open Zephel configuration file '/nonexistent/zp.txt'."}));
+}
+
+TEST_F(ConfigFile, FrameTimeIsBoundedSoThatTheLoopsArithmeticCannotOverflow) {
+  // A frame of more than a minute is a mistake, and the loop works in
+  // microseconds in an int: the value is brought to the nearest bound.
+  struct Case {
+    const char* value;
+    int frame_time;
+    const char* warning;  // empty when the value is taken as it is
+  };
+  const Case cases[] = {
+      {"33", 33, ""},
+      {"0", 0, ""},
+      {"60000", 60000, ""},
+      {"60001", 60000, "loadConfig(): Warning! Frame time 60001 ms is out of range (0 to 60000); using 60000."},
+      {"3000000", 60000, "loadConfig(): Warning! Frame time 3000000 ms is out of range (0 to 60000); using 60000."},
+      {"99999999999999999999", 60000,
+       "loadConfig(): Warning! Frame time 2147483647 ms is out of range (0 to 60000); using 60000."},
+      {"-1", 0, "loadConfig(): Warning! Frame time -1 ms is out of range (0 to 60000); using 0."},
+      {"-3000000", 0, "loadConfig(): Warning! Frame time -3000000 ms is out of range (0 to 60000); using 0."},
+  };
+  for (const Case& c : cases) {
+    zp::Config::getInstance().reset();
+    size_t before = messages().size();
+    load(std::string("frame_time:") + c.value + ",\n");
+    EXPECT_EQ(zp::Config::getInstance().getFrameTime(), c.frame_time) << c.value;
+    std::vector<std::string> m = messages();
+    std::vector<std::string> written(m.begin() + static_cast<long>(before), m.end());
+    std::vector<std::string> expected;
+    if (c.warning[0] != '\0') expected.push_back(c.warning);
+    EXPECT_EQ(written, expected) << c.value;
+  }
+}
+
+TEST_F(ConfigFile, AFontScaleThatIsNoFiniteNumberIsRefused) {
+  struct Case {
+    const char* value;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"nan", true}, {"-nan", true}, {"NAN", true}, {"inf", true}, {"-inf", true}, {"infinity", true},
+      {"1e999", true}, {"-1e999", true},  // beyond a float: infinite
+      {"1.5", false},
+  };
+  for (const Case& c : cases) {
+    zp::Config::getInstance().reset();
+    size_t before = messages().size();
+    load(std::string("font_scale:") + c.value + ",\n");
+    std::vector<std::string> m = messages();
+    std::vector<std::string> written(m.begin() + static_cast<long>(before), m.end());
+    if (c.refused) {
+      EXPECT_FLOAT_EQ(zp::Config::getInstance().getFontScale(), 2.0f) << c.value;
+      EXPECT_EQ(written, (std::vector<std::string>{std::string("loadConfig(): Warning! Font scale '") + c.value +
+                                                   "' is not a finite number. Ignored."}))
+          << c.value;
+    } else {
+      EXPECT_FLOAT_EQ(zp::Config::getInstance().getFontScale(), 1.5f);
+      EXPECT_TRUE(written.empty());
+    }
+  }
+}
+
+TEST_F(ConfigFile, NothingOfAnEarlierParseSurvivesAResetAndALoadWithoutText) {
+  // Each case loads a file that sets the frame time to 10, resets, then loads
+  // something that sets nothing: every setting must be back at its default.
+  struct Case {
+    const char* name;
+    std::function<void()> second_load;
+  };
+  const std::string empty_path = zp_test::tempDir() + "/empty-config.txt";
+  std::ofstream(empty_path) << "";
+  const std::string comments_path = zp_test::tempDir() + "/comments-config.txt";
+  std::ofstream(comments_path) << "# nothing but a comment\n\n";
+  const Case cases[] = {
+      {"a missing file",
+       [] {
+         setenv("ZEPHEL_CONFIG", "/nonexistent/dir/zp-config.txt", 1);
+         zp::Config::getInstance().loadConfig("");
+       }},
+      {"an empty file",
+       [&] {
+         setenv("ZEPHEL_CONFIG", empty_path.c_str(), 1);
+         zp::Config::getInstance().loadConfig("");
+       }},
+      {"a file of comments",
+       [&] {
+         setenv("ZEPHEL_CONFIG", comments_path.c_str(), 1);
+         zp::Config::getInstance().loadConfig("");
+       }},
+  };
+  for (const Case& c : cases) {
+    load("frame_time:10,\nwindow_title:Earlier,\nnetworking:true,\n");
+    ASSERT_EQ(zp::Config::getInstance().getFrameTime(), 10);
+    zp::Config::getInstance().reset();
+    c.second_load();
+    zp::Config& config = zp::Config::getInstance();
+    EXPECT_EQ(config.getFrameTime(), 33) << c.name;
+    EXPECT_EQ(config.getWindowTitle(), "Zephel") << c.name;
+    EXPECT_FALSE(config.getNetworking()) << c.name;
+    EXPECT_EQ(config.getConfigText(), "") << c.name;
+  }
+}
+
+TEST_F(ConfigFile, AFileThatSetsNothingTakesNothingFromTheLastRecordParsedElsewhere) {
+  // A deserializer parsed a record last; the configuration must not read it.
+  zp::match("frame_time:10,window_title:Record,", "");
+  setenv("ZEPHEL_CONFIG", "/nonexistent/dir/zp-config.txt", 1);
+  zp::Config::getInstance().loadConfig("");
+  EXPECT_EQ(zp::Config::getInstance().getFrameTime(), 33);
+  EXPECT_EQ(zp::Config::getInstance().getWindowTitle(), "Zephel");
 }

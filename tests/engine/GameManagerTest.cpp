@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,22 @@ TEST(GameManagerPacing, PathFindingGetsNinetyFivePercentOfWhatIsLeft) {
   EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 0), 21);    // 21.85 ms
   EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 2000), 19);  // 19.95 ms
   EXPECT_EQ(zp::GameManager::pathBudget(33, 40000, 0), -6);    // truncated toward zero
+}
+
+TEST(GameManagerPacing, NoReadingOfTheClockMakesTheArithmeticOverflow) {
+  // A process stopped for half an hour comes back to a clock that wrapped:
+  // any int can arrive as elapsed. The results saturate instead.
+  const int int_min = std::numeric_limits<int>::min();
+  const int int_max = std::numeric_limits<int>::max();
+  EXPECT_EQ(zp::GameManager::sleepTime(60000, int_min, 0), int_max);
+  EXPECT_EQ(zp::GameManager::sleepTime(60000, int_max, int_max), int_min);
+  EXPECT_EQ(zp::GameManager::sleepTime(0, int_min, 0), int_max);
+  EXPECT_EQ(zp::GameManager::oversleep(int_max, -5), int_max);
+  EXPECT_EQ(zp::GameManager::oversleep(int_min, int_max), 0);
+  // 0.95 x (6e7 + 2^31) and 0.95 x (6e7 - 2 x (2^31 - 1)) microseconds, as
+  // nearly as a float holds them.
+  EXPECT_NEAR(zp::GameManager::pathBudget(60000, int_min, 0), 2097109, 2);
+  EXPECT_NEAR(zp::GameManager::pathBudget(60000, int_max, int_max), -4023219, 2);
 }
 
 namespace {
@@ -160,16 +178,77 @@ TEST_F(GameManagerRun, AnOverlongPassIsReportedButNotTheFirstOne) {
   // The step count in each line's stamp tells which pass complained. The pass
   // after an overrun (3) always does; the first pass (0) never does.
   std::vector<int> reported;
-  const std::string report = "GameManager::run(): Can't keep up! frame_time 100 ms, split 13";
+  const std::string report = "GameManager::run(): Can't keep up! frame_time 100 ms, split ";
   for (const std::string& line : zp_test::rawLines(log_path)) {
     size_t at = line.find(report);
     if (at == std::string::npos) continue;
     reported.push_back(std::atoi(line.substr(9, at - 9).c_str()));
+    // The work took 130 ms at least; a busy machine may add to it.
+    EXPECT_GE(std::atoi(line.substr(at + report.size()).c_str()), 130) << line;
     EXPECT_EQ(line.substr(line.size() - 3), " ms");
   }
   EXPECT_EQ(std::count(reported.begin(), reported.end(), 0), 0);
   EXPECT_EQ(std::count(reported.begin(), reported.end(), 3), 1);
   for (int step : reported) EXPECT_TRUE(step == 2 || step == 3) << step;
+}
+
+TEST_F(GameManagerRun, TheLoopNeverRunsFasterThanItsFrameTime) {
+  // Sleeping whole milliseconds would lose the rest of every frame; what one
+  // pass oversleeps is taken off the next, so the passes add up to the frames.
+  const int passes = 40;
+  ASSERT_EQ(start("frame_time:10,\n"), 0);
+  new StepWatcher([&](int step) {
+    if (step == passes - 1) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::Clock clock;
+  zp::GameManager::getInstance().run();
+  int elapsed = clock.split();
+  ASSERT_EQ(zp::GameManager::getInstance().getStepCount(), passes);
+  // Readings of the clock in whole microseconds may lose a few in all.
+  EXPECT_GE(elapsed, passes * 10000 - 1000);
+}
+
+TEST_F(GameManagerRun, ShutDownWritesTheStatisticsOfEveryPassSinceStartUp) {
+  // Two runs, as the splash screen and the game make them: 3 passes, then 5
+  // of which two work longer than the frame. The second of those follows a
+  // pass that slept, the kind that "Can't keep up!" leaves out.
+  ASSERT_EQ(start("frame_time:50,\n"), 0);
+  zp::GameManager& game_manager = zp::GameManager::getInstance();
+  int stop_at = 2;
+  new StepWatcher([&](int step) {
+    if (stop_at == 4 && (step == 1 || step == 3)) zp::platform::sleepMilliseconds(80);
+    if (step == stop_at) game_manager.setGameOver(true);
+  });
+  game_manager.run();
+  stop_at = 4;
+  game_manager.run();
+  game_manager.shutDown();
+
+  const std::regex statistics(
+      "GameManager::shutDown\\(\\): loop: ([0-9]+) passes, mean period ([0-9]+\\.[0-9]{3}) ms, ([0-9]+) over "
+      "frame time, longest ([0-9]+\\.[0-9]{3}) ms");
+  std::vector<std::string> m = messages();
+  int found = 0;
+  size_t at = 0;
+  for (size_t i = 0; i < m.size(); i++) {
+    std::smatch parts;
+    if (!std::regex_match(m[i], parts, statistics)) continue;
+    found++;
+    at = i;
+    EXPECT_EQ(parts[1], "8");
+    EXPECT_EQ(parts[3], "2");
+    // Six passes of at least 50 ms and two of at least 80.
+    EXPECT_GE(std::atof(parts[2].str().c_str()), (6 * 50 + 2 * 80) / 8.0 - 0.1) << m[i];
+    EXPECT_GE(std::atof(parts[4].str().c_str()), 80.0) << m[i];
+  }
+  ASSERT_EQ(found, 1);
+  // Written before the closing lines, while the log is still open.
+  EXPECT_EQ(m.size() - at, 3u);
+}
+
+TEST_F(GameManagerRun, AFrameTimeTooLargeForTheLoopIsBroughtToTheBound) {
+  ASSERT_EQ(start("frame_time:3000000,\n"), 0);
+  EXPECT_EQ(zp::GameManager::getInstance().getFrameTime(), 60000);
 }
 
 TEST_F(GameManagerRun, AFrameTimeOfZeroNeverSleepsNorComplains) {
