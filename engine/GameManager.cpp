@@ -189,7 +189,10 @@ int GameManager::oversleep(int slept, int sleep_time) {
 }
 
 bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
-  return adjust == 0 && frame_time > 0 && step_count > 0;
+  // A sleep to the microsecond oversleeps by a few of them almost every pass;
+  // only an oversleep of a millisecond or more takes a real bite out of the
+  // next pass and excuses it.
+  return adjust < 1000 && frame_time > 0 && step_count > 0;
 }
 
 int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {

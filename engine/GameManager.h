@@ -39,7 +39,8 @@ class GameManager : public Manager {
   // The oversleep to take off the next pass, given the slept and the asked time.
   static int oversleep(int slept, int sleep_time);
   // Whether a pass that cannot sleep is worth a "Can't keep up!" line: not the
-  // first pass, not right after an oversleep, and not with a frame time of 0.
+  // first pass, not right after an oversleep of a millisecond or more, and not
+  // with a frame time of 0.
   static bool cannotKeepUp(int adjust, int frame_time, int step_count);
   // The path finder's share of what is left of the frame, in milliseconds.
   static int pathBudget(int frame_time, int elapsed, int adjust);

@@ -39,6 +39,9 @@ TEST(GameManagerPacing, CannotKeepUpOnlyAfterTheFirstPassAndNotAfterAnOversleep)
       {0, 33, 5, true},
       {0, 33, 0, false},     // the first pass
       {2000, 33, 5, false},  // right after an oversleep
+      {1000, 33, 5, false},
+      {999, 33, 5, true},    // a few microseconds over are no excuse
+      {40, 33, 5, true},
       {0, 0, 5, false},      // a frame time of 0 never sleeps and never complains
   };
   for (const Case& c : cases)
