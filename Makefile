@@ -8,15 +8,16 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz install format clean
 
 all: build
 
 deps:
 	@tools/install-deps.sh
 
+# The game as players get it: optimized, with the symbols a bug report needs.
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZP_TESTS=OFF
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZP_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds, stages the run directory and starts the game in it.
@@ -47,6 +48,18 @@ fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZP_FUZZ=ON -DZP_TESTS=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Installs the engine (library, headers, CMake package, pkg-config file) and
+# zp-sprite-check under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	@mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ] || \
+	  { echo "make install: cannot write to '$(PREFIX)'; choose another PREFIX (make install PREFIX=...) or run as a user who may write there."; exit 1; }
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Formats every C++ file of the project as .clang-format says.
+format: deps
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

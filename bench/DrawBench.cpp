@@ -18,17 +18,17 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/support/PerCellDisplay.h"
-#include "Box.h"
-#include "Config.h"
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GameManager.h"
+#include <zephel/world/Box.h>
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/core/GameManager.h>
 #include "GameStart.h"
-#include "InputManager.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <zephel/input/InputManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
 #include "assets.h"
 
 namespace {

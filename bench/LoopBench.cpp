@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "Clock.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "Object.h"
-#include "platform.h"
+#include <zephel/core/Clock.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/platform/platform.h>
 
 namespace {
 

@@ -18,15 +18,15 @@
 #include <utility>
 #include <vector>
 
-#include "Box.h"
-#include "Object.h"
-#include "ObjectList.h"
-#include "Path.h"
-#include "PathFind.h"
-#include "PathManager.h"
-#include "SceneGraph.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
+#include <zephel/core/ObjectList.h>
+#include <zephel/world/Path.h>
+#include <zephel/path/PathFind.h>
+#include <zephel/path/PathManager.h>
+#include <zephel/world/SceneGraph.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "LogManager.h"
-#include "Object.h"
-#include "WorldManager.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

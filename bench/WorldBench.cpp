@@ -11,13 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Config.h"
-#include "EventCollision.h"
-#include "EventOut.h"
-#include "LogManager.h"
-#include "Object.h"
-#include "SceneGraph.h"
-#include "WorldManager.h"
+#include <zephel/core/Config.h>
+#include <zephel/events/EventCollision.h>
+#include <zephel/events/EventOut.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/SceneGraph.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

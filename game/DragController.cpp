@@ -2,19 +2,19 @@
 
 #include <SFML/Window/Mouse.hpp>
 
-#include "Box.h"
-#include "Config.h"
+#include <zephel/world/Box.h>
+#include <zephel/core/Config.h>
 #include "DragTarget.h"
-#include "EventMouse.h"
-#include "EventStep.h"
+#include <zephel/events/EventMouse.h>
+#include <zephel/events/EventStep.h>
 #include "Item.h"
-#include "ObjectList.h"
-#include "ObjectListIterator.h"
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
 #include "OrderManager.h"
-#include "ResourceManager.h"
-#include "Sound.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/audio/Sound.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 // owned by the world manager.
 #pragma once
 
-#include "Object.h"
+#include <zephel/world/Object.h>
 
 class DragTarget;
 

@@ -2,7 +2,7 @@
 // Only subclasses are created; the world manager owns them like any object.
 #pragma once
 
-#include "Object.h"
+#include <zephel/world/Object.h>
 
 class DragTarget : public zp::Object {
  public:

@@ -2,7 +2,7 @@
 // manager's stack for one delivery; the items stay the order manager's.
 #pragma once
 
-#include "Event.h"
+#include <zephel/events/Event.h>
 #include "Item.h"
 
 inline constexpr const char* NEW_ORDER_EVENT = "NewOrder";

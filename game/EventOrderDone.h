@@ -1,7 +1,7 @@
 // Sent by the bag when its third item arrives: whether it matched the order.
 #pragma once
 
-#include "Event.h"
+#include <zephel/events/Event.h>
 
 inline constexpr const char* ORDER_DONE_EVENT = "OrderDone";
 

@@ -3,7 +3,7 @@
 // start screen. Created by the order manager; owned by the world manager.
 #pragma once
 
-#include "ViewObject.h"
+#include <zephel/graphics/ViewObject.h>
 
 inline constexpr int GAME_OVER_STEPS = 300;
 

@@ -1,17 +1,17 @@
 #include "GameStart.h"
 
-#include "DisplayManager.h"
+#include <zephel/graphics/DisplayManager.h>
 #include "DragController.h"
-#include "EventKeyboard.h"
-#include "GameManager.h"
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/core/GameManager.h>
 #include "HUD.h"
 #include "Item.h"
 #include "ItemBin.h"
-#include "Music.h"
+#include <zephel/audio/Music.h>
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
-#include "ResourceManager.h"
+#include <zephel/resources/ResourceManager.h>
 
 GameStart::GameStart() : p_music(nullptr) {
   setType("GameStart");

@@ -3,7 +3,7 @@
 // creates the one instance; the world manager owns it.
 #pragma once
 
-#include "ViewObject.h"
+#include <zephel/graphics/ViewObject.h>
 
 namespace zp {
 class Music;

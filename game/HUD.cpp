@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "DisplayManager.h"
+#include <zephel/graphics/DisplayManager.h>
 
 std::string makeBorder(int n) {
   if (n <= 2) return "><";

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Color.h"
-#include "Object.h"
+#include <zephel/graphics/Color.h>
+#include <zephel/world/Object.h>
 
 // The fail count that ends the game, shown as the panel's limit.
 inline constexpr int FAIL_LIMIT = 3;

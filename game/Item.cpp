@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "LogManager.h"
+#include <zephel/core/LogManager.h>
 
 const ItemInfo* getItemInfo(Item item) {
   static const std::map<Item, ItemInfo> item_table = {

@@ -1,6 +1,6 @@
 #include "ItemBin.h"
 
-#include "DisplayManager.h"
+#include <zephel/graphics/DisplayManager.h>
 #include "Item.h"
 
 ItemBin::ItemBin(int new_item) : item(NO_ITEM) {

@@ -5,13 +5,13 @@
 
 #include "EventNewOrder.h"
 #include "EventOrderDone.h"
-#include "EventStep.h"
+#include <zephel/events/EventStep.h>
 #include "GameOver.h"
 #include "HUD.h"
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sound.h"
-#include "WorldManager.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/audio/Sound.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Item.h"
-#include "Object.h"
+#include <zephel/world/Object.h>
 
 class HUD;
 

@@ -1,6 +1,6 @@
 #include "OrderSheet.h"
 
-#include "DisplayManager.h"
+#include <zephel/graphics/DisplayManager.h>
 #include "EventNewOrder.h"
 #include "OrderManager.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Item.h"
-#include "Object.h"
+#include <zephel/world/Object.h>
 
 class OrderSheet : public zp::Object {
  public:

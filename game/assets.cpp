@@ -1,6 +1,6 @@
 #include "assets.h"
 
-#include "ResourceManager.h"
+#include <zephel/resources/ResourceManager.h>
 
 void loadGameSprites() {
   zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();

@@ -1,10 +1,10 @@
 // Program entry: starts the engine, shows the splash screen, registers the
 // game's assets, puts up the start screen and runs the game until the player
 // quits; then stops the engine. Always exits with 0.
-#include "GameManager.h"
+#include <zephel/core/GameManager.h>
 #include "GameStart.h"
-#include "LogManager.h"
-#include "Splash.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/splash/Splash.h>
 #include "assets.h"
 
 int main() {

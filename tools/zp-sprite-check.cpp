@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "LogManager.h"
-#include "ResourceManager.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/resources/ResourceManager.h>
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "Config.h"
-#include "LogManager.h"
-#include "utility.h"
+#include <zephel/core/Config.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/core/utility.h>
 
 namespace {
 

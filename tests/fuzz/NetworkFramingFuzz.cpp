@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "LogManager.h"
-#include "NetworkManager.h"
-#include "platform.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/net/NetworkManager.h>
+#include <zephel/platform/platform.h>
 
 namespace {
 

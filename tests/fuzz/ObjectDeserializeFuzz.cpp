@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "LogManager.h"
-#include "Object.h"
-#include "ResourceManager.h"
-#include "ViewObject.h"
-#include "WorldManager.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/ViewObject.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "LogManager.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/Sprite.h>
 
 namespace {
 

@@ -10,28 +10,28 @@
 
 #include <gtest/gtest.h>
 
-#include "Config.h"
-#include "DisplayManager.h"
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
 #include "DragController.h"
 #include "DragTarget.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
-#include "Frame.h"
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
+#include <zephel/graphics/Frame.h>
 #include "GameFixture.h"
 #include "GameStart.h"
-#include "InputManager.h"
+#include <zephel/input/InputManager.h>
 #include "Item.h"
 #include "LogCapture.h"
-#include "LogManager.h"
-#include "ObjectList.h"
-#include "ObjectListIterator.h"
+#include <zephel/core/LogManager.h>
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
 #include "OrderBag.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
-#include "Vector.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/world/Vector.h>
 #include "WindowFixture.h"
-#include "WorldManager.h"
-#include "utility.h"
+#include <zephel/world/WorldManager.h>
+#include <zephel/core/utility.h>
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "DragController.h"
-#include "EventMouse.h"
+#include <zephel/events/EventMouse.h>
 #include "GameFixture.h"
-#include "InputManager.h"
+#include <zephel/input/InputManager.h>
 #include "Item.h"
 #include "ItemBin.h"
 #include "OrderBag.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "LogCapture.h"
-#include "ResourceManager.h"
-#include "Sprite.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/Sprite.h>
 #include "assets.h"
 
 // The game's own assets, from the staged run directory, under their labels.

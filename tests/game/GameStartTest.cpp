@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "EventKeyboard.h"
+#include <zephel/events/EventKeyboard.h>
 #include "GameFixture.h"
-#include "GameManager.h"
+#include <zephel/core/GameManager.h>
 #include "GameOver.h"
 #include "GameStart.h"
 #include "HUD.h"
 #include "Item.h"
 #include "ItemBin.h"
-#include "ObjectListIterator.h"
+#include <zephel/core/ObjectListIterator.h>
 #include "OrderBag.h"
 #include "OrderSheet.h"
-#include "ResourceManager.h"
-#include "WorldManager.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
 
 class GameStartTest : public zp_test::GameFixture {
  protected:

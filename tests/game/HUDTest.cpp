@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Color.h"
+#include <zephel/graphics/Color.h>
 #include "HUD.h"
 
 TEST(HUD, BordersAreArrowsAroundDashes) {

@@ -7,7 +7,7 @@
 #include "GameFixture.h"
 #include "Item.h"
 #include "OrderBag.h"
-#include "WorldManager.h"
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

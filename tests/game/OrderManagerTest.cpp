@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "EventOrderDone.h"
-#include "EventStep.h"
+#include <zephel/events/EventStep.h>
 #include "GameFixture.h"
-#include "GameManager.h"
+#include <zephel/core/GameManager.h>
 #include "GameOver.h"
 #include "HUD.h"
 #include "Item.h"
-#include "ObjectList.h"
-#include "ObjectListIterator.h"
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
-#include "ResourceManager.h"
+#include <zephel/resources/ResourceManager.h>
 #include "WorldFixture.h"
-#include "WorldManager.h"
+#include <zephel/world/WorldManager.h>
 
 namespace {
 

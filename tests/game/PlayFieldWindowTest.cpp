@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "DisplayManager.h"
+#include <zephel/graphics/DisplayManager.h>
 #include "EventNewOrder.h"
 #include "GameOver.h"
 #include "HUD.h"
@@ -11,9 +11,9 @@
 #include "ItemBin.h"
 #include "OrderBag.h"
 #include "OrderSheet.h"
-#include "ResourceManager.h"
+#include <zephel/resources/ResourceManager.h>
 #include "WindowFixture.h"
-#include "WorldManager.h"
+#include <zephel/world/WorldManager.h>
 
 // The play field's texts, drawn into a real window. No sprites are loaded, so
 // only the texts show; each is compared with the plain text drawn where it belongs.

@@ -5,20 +5,20 @@
 #include <fstream>
 #include <vector>
 
-#include "Box.h"
-#include "Config.h"
-#include "DisplayManager.h"
-#include "EventKeyboard.h"
-#include "EventStep.h"
-#include "GameManager.h"
-#include "InputManager.h"
-#include "Music.h"
-#include "Object.h"
-#include "ObjectListIterator.h"
-#include "ResourceManager.h"
-#include "Sound.h"
-#include "Vector.h"
-#include "WorldManager.h"
+#include <zephel/world/Box.h>
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/input/InputManager.h>
+#include <zephel/audio/Music.h>
+#include <zephel/world/Object.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/audio/Sound.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
 
 namespace zp_test {
 

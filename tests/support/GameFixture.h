@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LogCapture.h"
-#include "ObjectList.h"
+#include <zephel/core/ObjectList.h>
 
 namespace zp {
 class Object;

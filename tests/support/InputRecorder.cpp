@@ -1,8 +1,8 @@
 #include "InputRecorder.h"
 
-#include "Event.h"
-#include "EventKeyboard.h"
-#include "EventMouse.h"
+#include <zephel/events/Event.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
 
 namespace zp_test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
-#include "Vector.h"
+#include <zephel/world/Object.h>
+#include <zephel/world/Vector.h>
 
 namespace zp_test {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "LogManager.h"
+#include <zephel/core/LogManager.h>
 
 namespace zp_test {
 

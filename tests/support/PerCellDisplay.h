@@ -10,9 +10,9 @@
 
 #include <SFML/Graphics.hpp>
 
-#include "Color.h"
-#include "Config.h"
-#include "DisplayManager.h"
+#include <zephel/graphics/Color.h>
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
 
 namespace zp_test {
 

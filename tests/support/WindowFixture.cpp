@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Config.h"
-#include "DisplayManager.h"
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
 
 // Xlib's macros would clash with the names above, so it comes last.
 #include <X11/Xlib.h>

@@ -1,9 +1,9 @@
 #include "WorldFixture.h"
 
-#include "Event.h"
-#include "EventCollision.h"
-#include "EventStep.h"
-#include "WorldManager.h"
+#include <zephel/events/Event.h>
+#include <zephel/events/EventCollision.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/world/WorldManager.h>
 
 namespace zp_test {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "Object.h"
-#include "Vector.h"
+#include <zephel/world/Object.h>
+#include <zephel/world/Vector.h>
 
 namespace zp_test {
 

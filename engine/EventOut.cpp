@@ -1,7 +1,0 @@
-#include "EventOut.h"
-
-namespace zp {
-
-EventOut::EventOut() { setType(OUT_EVENT); }
-
-}  // namespace zp

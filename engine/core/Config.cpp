@@ -1,0 +1,202 @@
+#include <zephel/core/Config.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include <zephel/core/LogManager.h>
+#include <zephel/core/utility.h>
+
+namespace zp {
+
+namespace {
+
+// Window style bits: a title bar with a close button, or full screen.
+constexpr int STYLE_DEFAULT = 5;
+constexpr int STYLE_FULLSCREEN = 8;
+
+// A minute per frame is far beyond any game. The loop counts the frame in
+// microseconds in an int and takes float shares of it; a bound this size
+// keeps all of that, and the negative side, from overflowing.
+constexpr int FRAME_TIME_MIN = 0;
+constexpr int FRAME_TIME_MAX = 60000;
+
+const char* const COLOR_NAMES[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+
+}  // namespace
+
+Config::Config() { reset(); }
+
+Config& Config::getInstance() {
+  static Config instance;
+  return instance;
+}
+
+void Config::reset() {
+  config_text = "";
+  window_horizontal_pixels = 1024;
+  window_vertical_pixels = 768;
+  window_horizontal_chars = 80;
+  window_vertical_chars = 24;
+  window_style = STYLE_DEFAULT;
+  window_background_color = 0;
+  frame_time = 33;
+  font_scale = 2.0f;
+  window_title = "Zephel";
+  show_mouse = false;
+  headless = false;
+  font_file = "zp-font.ttf";
+  logfile = "zephel.log";
+  random_seed = 0;
+  networking = false;
+  quadtree_threshold = 1;
+  quadtree_depth = 10;
+  grid_width = 20;
+  grid_height = 8;
+}
+
+std::string Config::readConfig() {
+  // Set, even to an empty name, the environment overrides the default file.
+  const char* env = std::getenv("ZEPHEL_CONFIG");
+  std::string filename = env != nullptr ? std::string(env) : std::string("zp-config.txt");
+  std::ifstream file(filename);
+  if (!file.is_open()) {
+    LogManager::getInstance().writeLog(1, "Config::readConfig(): Cannot open Zephel configuration file '%s'.",
+                                       filename.c_str());
+    return "";
+  }
+  std::string result;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    result += line;
+  }
+  return result;
+}
+
+void Config::loadConfig(std::string text) {
+  if (text.empty()) text = readConfig();
+  config_text = text;
+  // Nothing to read. match() of an empty text would answer from whatever it
+  // parsed last, an earlier configuration or some object's record.
+  if (text.empty()) return;
+
+  auto readInt = [&](const char* key, int& field) {
+    std::string value = match(text, key);
+    if (!value.empty()) field = parseInt(value);
+  };
+  auto readBool = [&](const char* key, bool& field) {
+    std::string value = match(text, key);
+    if (!value.empty()) field = (value == "true");
+  };
+  auto readString = [&](const char* key, std::string& field) {
+    std::string value = match(text, key);
+    if (!value.empty()) field = value;
+  };
+
+  std::string value = match(text, "frame_time");
+  if (!value.empty()) {
+    frame_time = parseInt(value);
+    if (frame_time < FRAME_TIME_MIN || frame_time > FRAME_TIME_MAX) {
+      int bounded = frame_time < FRAME_TIME_MIN ? FRAME_TIME_MIN : FRAME_TIME_MAX;
+      LogManager::getInstance().writeLog(
+          "loadConfig(): Warning! Frame time %d ms is out of range (%d to %d); using %d.", frame_time, FRAME_TIME_MIN,
+          FRAME_TIME_MAX, bounded);
+      frame_time = bounded;
+    }
+  }
+  value = match(text, "font_scale");
+  if (!value.empty()) {
+    float scale = parseFloat(value);
+    // A scale that is not a number would give every shape a size that is not one.
+    if (std::isfinite(scale))
+      font_scale = scale;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Warning! Font scale '%s' is not a finite number. Ignored.",
+                                         value.c_str());
+  }
+  readInt("window_horizontal_pixels", window_horizontal_pixels);
+  readInt("window_vertical_pixels", window_vertical_pixels);
+  readInt("window_horizontal_chars", window_horizontal_chars);
+  readInt("window_vertical_chars", window_vertical_chars);
+
+  value = match(text, "window_background_color");
+  if (!value.empty()) {
+    bool known = false;
+    for (int c = 0; c < 8; c++) {
+      if (value == COLOR_NAMES[c]) {
+        window_background_color = c;
+        known = true;
+      }
+    }
+    if (!known) LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+  }
+
+  value = match(text, "window_style");
+  if (!value.empty()) {
+    if (value == "fullscreen")
+      window_style = STYLE_FULLSCREEN;
+    else if (value == "default")
+      window_style = STYLE_DEFAULT;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
+  }
+
+  readString("window_title", window_title);
+  readBool("show_mouse", show_mouse);
+  readBool("headless", headless);
+  readString("font_file", font_file);
+  readString("logfile", logfile);
+  readInt("random_seed", random_seed);
+  readBool("networking", networking);
+  readInt("grid_width", grid_width);
+  readInt("grid_height", grid_height);
+  readInt("quadtree_depth", quadtree_depth);
+  readInt("quadtree_threshold", quadtree_threshold);
+}
+
+void Config::writeToLog() const {
+  LogManager& log_manager = LogManager::getInstance();
+  log_manager.writeLog(1, "-----------------------------------");
+  log_manager.writeLog(1, "Zephel configuration:");
+  log_manager.writeLog(1, "  Window horizontal pixels: %d", window_horizontal_pixels);
+  log_manager.writeLog(1, "  Window vertical pixels: %d", window_vertical_pixels);
+  log_manager.writeLog(1, "  Window horizontal characters: %d", window_horizontal_chars);
+  log_manager.writeLog(1, "  Window vertical characters: %d", window_vertical_chars);
+  log_manager.writeLog(1, "  Window background color: %d", window_background_color);
+  log_manager.writeLog(1, "  Frame time: %d", frame_time);
+  log_manager.writeLog(1, "  Window style: %s", window_style == STYLE_DEFAULT ? "default" : "fullscreen");
+  log_manager.writeLog(1, "  Window title: %s", window_title.c_str());
+  log_manager.writeLog(1, "  Show mouse: %s", show_mouse ? "true" : "false");
+  log_manager.writeLog(1, "  Headless: %s", headless ? "true" : "false");
+  log_manager.writeLog(1, "  Font file: %s", font_file.c_str());
+  log_manager.writeLog(1, "  Log file: %s", logfile.c_str());
+  log_manager.writeLog(1, "  Random seed: %d", random_seed);
+  log_manager.writeLog(1, "  Networking: %s", networking ? "true" : "false");
+  log_manager.writeLog(1, "  Scene graph: simple");
+  log_manager.writeLog(1, "-----------------------------------");
+}
+
+std::string Config::getConfigText() const { return config_text; }
+int Config::getWindowHorizontalPixels() const { return window_horizontal_pixels; }
+int Config::getWindowVerticalPixels() const { return window_vertical_pixels; }
+int Config::getWindowHorizontalChars() const { return window_horizontal_chars; }
+int Config::getWindowVerticalChars() const { return window_vertical_chars; }
+int Config::getWindowStyle() const { return window_style; }
+int Config::getWindowBackgroundColor() const { return window_background_color; }
+int Config::getFrameTime() const { return frame_time; }
+float Config::getFontScale() const { return font_scale; }
+std::string Config::getWindowTitle() const { return window_title; }
+bool Config::getShowMouse() const { return show_mouse; }
+bool Config::getHeadless() const { return headless; }
+std::string Config::getFontFile() const { return font_file; }
+std::string Config::getLogFile() const { return logfile; }
+int Config::getRandomSeed() const { return random_seed; }
+bool Config::getNetworking() const { return networking; }
+int Config::getQuadtreeThreshold() const { return quadtree_threshold; }
+int Config::getQuadtreeDepth() const { return quadtree_depth; }
+int Config::getGridWidth() const { return grid_width; }
+int Config::getGridHeight() const { return grid_height; }
+
+}  // namespace zp

@@ -1,0 +1,274 @@
+#include <zephel/core/GameManager.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include <zephel/audio/AudioDevice.h>
+#include <zephel/world/Box.h>
+#include <zephel/core/Clock.h>
+#include <zephel/core/Config.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/input/InputManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/net/NetworkManager.h>
+#include <zephel/path/PathManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/core/SfmlErrorLog.h>
+#include <zephel/world/WorldManager.h>
+#include <zephel/platform/platform.h>
+
+namespace zp {
+
+namespace {
+
+constexpr float ZEPHEL_VERSION = 4.16f;
+
+int saturate(long long value) {
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+GameManager::GameManager()
+    : game_over(false),
+      frame_time(0),
+      step_count(0),
+      pass_count(0),
+      pass_time_total(0),
+      overrun_count(0),
+      longest_pass(0) {
+  setType("GameManager");
+}
+
+GameManager& GameManager::getInstance() {
+  static GameManager instance;
+  return instance;
+}
+
+bool GameManager::isValid(std::string event_name) const { return event_name == STEP_EVENT; }
+
+int GameManager::startUp() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (isStarted()) {
+    log_manager.writeLog("GameManager::startup(): Already started.");
+    return 0;
+  }
+
+  pass_count = 0;
+  pass_time_total = 0;
+  overrun_count = 0;
+  longest_pass = 0;
+
+  Config& config = Config::getInstance();
+  config.loadConfig("");
+
+  if (log_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting log manager!");
+    return -1;
+  }
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog("** Zephel version %.2f **", ZEPHEL_VERSION);
+  log_manager.writeLog("** Game engine started **");
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog(1, "Log Manager started.");
+  config.writeToLog();
+  // From here SFML's complaints go to the log, and a machine whose audio
+  // device does not open plays silently instead of failing every audio call.
+  SfmlErrorLog::install();
+  AudioDevice::probe();
+
+  frame_time = config.getFrameTime();
+  log_manager.writeLog(5, "GameManager::startUp(): frame time is %d", frame_time);
+
+  DisplayManager& display_manager = DisplayManager::getInstance();
+  if (display_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting display manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Display manager started.");
+  if (InputManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting input manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Input manager started.");
+  if (config.getNetworking()) {
+    if (NetworkManager::getInstance().startUp() != 0) {
+      log_manager.writeLog("Error starting network manager!");
+      return -1;
+    }
+    log_manager.writeLog(1, "Network manager started.");
+  }
+  if (ResourceManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting resource manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Resource manager started.");
+  WorldManager& world_manager = WorldManager::getInstance();
+  if (world_manager.startUp() != 0) {
+    log_manager.writeLog("Error starting world manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "World manager started.");
+  if (PathManager::getInstance().startUp() != 0) {
+    log_manager.writeLog("Error starting path manager!");
+    return -1;
+  }
+  log_manager.writeLog(1, "Path manager started.");
+
+  Box world(Vector(0, 0), static_cast<float>(display_manager.getColumns()),
+            static_cast<float>(display_manager.getRows()));
+  world_manager.setBoundary(world);
+  world_manager.setView(world);
+  world_manager.setViewSlack(Vector(0.33333334f, 0.33333334f));
+
+  long long seed = config.getRandomSeed();
+  if (seed == 0) seed = static_cast<int>(static_cast<unsigned int>(platform::calendarSeconds()));
+  if (seed != -1) {
+    log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
+    std::srand(static_cast<unsigned int>(seed));
+  }
+
+  if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+
+  game_over = false;
+  Manager::startUp();
+  log_manager.writeLog(5, "GameManager::startUp(): successfully started.");
+  return 0;
+}
+
+void GameManager::shutDown() {
+  LogManager& log_manager = LogManager::getInstance();
+  game_over = true;
+  if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
+    log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
+
+  PathManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Path manager stopped");
+  WorldManager::getInstance().shutDown();
+  log_manager.writeLog(1, "World manager stopped");
+  ResourceManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Resource manager stopped");
+  if (Config::getInstance().getNetworking()) {
+    NetworkManager::getInstance().shutDown();
+    log_manager.writeLog(1, "Network manager stopped");
+  }
+  InputManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Input manager stopped");
+  DisplayManager::getInstance().shutDown();
+  log_manager.writeLog(1, "Display manager stopped");
+
+  double mean_period = pass_count > 0 ? static_cast<double>(pass_time_total) / static_cast<double>(pass_count) : 0.0;
+  log_manager.writeLog(
+      "GameManager::shutDown(): loop: %lld passes, mean period %.3f ms, %lld over frame time, longest %.3f ms",
+      pass_count, mean_period / 1000.0, overrun_count, longest_pass / 1000.0);
+  log_manager.writeLog("****************************************************");
+  log_manager.writeLog("** Game engine stopped **");
+  log_manager.shutDown();
+  Manager::shutDown();
+}
+
+void GameManager::setGameOver(bool new_game_over) { game_over = new_game_over; }
+
+bool GameManager::getGameOver() const { return game_over; }
+
+int GameManager::getFrameTime() const { return frame_time; }
+
+int GameManager::getStepCount() const { return step_count; }
+
+int GameManager::sleepTime(int frame_time, int elapsed, int adjust) {
+  return saturate(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
+}
+
+int GameManager::oversleep(int slept, int sleep_time) {
+  long long over = static_cast<long long>(slept) - sleep_time;
+  return over < 0 ? 0 : saturate(over);
+}
+
+bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
+  // A sleep to the microsecond oversleeps by a few of them almost every pass;
+  // only an oversleep of a millisecond or more takes a real bite out of the
+  // next pass and excuses it.
+  return adjust < 1000 && frame_time > 0 && step_count > 0;
+}
+
+int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
+  float left = static_cast<float>(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
+  return static_cast<int>(left * 0.95f / 1000.0f);
+}
+
+void GameManager::networkStep(const Clock& clock) {
+  NetworkManager& network_manager = NetworkManager::getInstance();
+  if (network_manager.isServer()) network_manager.accept();
+  int limit = static_cast<int>(static_cast<float>(frame_time) * 0.2f * 1000.0f) + clock.split();
+  while (network_manager.getNumConnections() > 0) {
+    bool any_message = false;
+    for (int i = 0; i < network_manager.getNumConnections();) {
+      int connections = network_manager.getNumConnections();
+      if (network_manager.genDataEvents(i) > 0) any_message = true;
+      // A connection closed during the call moved the later ones down: the
+      // one now at i has not been looked at yet.
+      if (network_manager.getNumConnections() >= connections) i++;
+    }
+    if (!any_message) return;
+    if (clock.split() >= limit) {
+      LogManager::getInstance().writeLog("GameManager::run(): Warning! Residual network data.");
+      return;
+    }
+  }
+}
+
+void GameManager::countPass(int pass_time, int elapsed) {
+  pass_count++;
+  pass_time_total += pass_time;
+  if (pass_time > longest_pass) longest_pass = pass_time;
+  if (frame_time > 0 && elapsed > static_cast<long long>(frame_time) * 1000) overrun_count++;
+}
+
+void GameManager::run() {
+  LogManager& log_manager = LogManager::getInstance();
+  Clock clock;
+  log_manager.writeLog(1, "GameManager::run(): starting game loop");
+  game_over = false;
+  step_count = 0;
+  int adjust = 0;
+
+  do {
+    clock.delta();
+
+    EventStep step(step_count);
+    onEvent(&step);
+
+    DisplayManager::getInstance().presentFrame();
+    InputManager::getInstance().getInput();
+    if (Config::getInstance().getNetworking()) networkStep(clock);
+    WorldManager::getInstance().update();
+    WorldManager::getInstance().draw();
+    PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
+
+    int elapsed = clock.split();
+    int sleep_time = sleepTime(frame_time, elapsed, adjust);
+    if (sleep_time > 0) {
+      int before = clock.split();
+      // The whole sleep, not whole milliseconds of it: the rest, lost on every
+      // pass and never an oversleep to correct, made the loop run fast.
+      platform::sleepMicroseconds(sleep_time);
+      int after = clock.split();
+      adjust = oversleep(Clock::difference(after, before), sleep_time);
+    } else {
+      if (cannotKeepUp(adjust, frame_time, step_count))
+        log_manager.writeLog("GameManager::run(): Can't keep up! frame_time %d ms, split %d ms", frame_time,
+                             elapsed / 1000);
+      adjust = 0;
+    }
+    countPass(clock.split(), elapsed);
+    step_count++;
+  } while (!game_over);
+
+  log_manager.writeLog(1, "GameManager::run(): end of game loop");
+}
+
+}  // namespace zp

@@ -1,0 +1,171 @@
+#include <zephel/core/utility.h>
+
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <sstream>
+
+#include <zephel/core/LogManager.h>
+
+namespace zp {
+
+const char* getTimeString() {
+  static char time_str[30];
+  time_t now = time(nullptr);
+  struct tm local;
+  if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+    std::snprintf(time_str, sizeof(time_str), "(time error)");
+    return time_str;
+  }
+  std::snprintf(time_str, sizeof(time_str), "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return time_str;
+}
+
+namespace {
+
+// The items of the text that match() parsed last; replaced by the next parse.
+std::string* p_match_keys = nullptr;
+std::string* p_match_values = nullptr;
+int match_count = 0;
+
+void forgetMatchCache() {
+  delete[] p_match_keys;
+  delete[] p_match_values;
+  p_match_keys = nullptr;
+  p_match_values = nullptr;
+  match_count = 0;
+}
+
+}  // namespace
+
+std::string match(std::string text, std::string key) {
+  LogManager& log_manager = LogManager::getInstance();
+  log_manager.writeLog(25, "match(\"%s\", \"%s\")", text.c_str(), key.c_str());
+
+  if (!text.empty()) {
+    std::string stripped;
+    stripped.reserve(text.size());
+    for (char c : text)
+      if (!std::isspace(static_cast<unsigned char>(c))) stripped += c;
+
+    forgetMatchCache();
+    int n = 1;
+    for (char c : stripped)
+      if (c == ',') n++;
+    log_manager.writeLog(25, "match(): number of elements allocated is %d", n);
+    p_match_keys = new (std::nothrow) std::string[n];
+    if (p_match_keys == nullptr) {
+      log_manager.writeLog("match(): unable to allocate key array!");
+      forgetMatchCache();
+      return "";
+    }
+    p_match_values = new (std::nothrow) std::string[n];
+    if (p_match_values == nullptr) {
+      log_manager.writeLog("match(): unable to allocate val array!");
+      forgetMatchCache();
+      return "";
+    }
+    char* buffer = strdup(stripped.c_str());
+    if (buffer == nullptr) {
+      log_manager.writeLog("match(): Unable to call strdup()!");
+      return "";
+    }
+
+    char* item_state = nullptr;
+    for (char* p_element = strtok_r(buffer, ",", &item_state); p_element != nullptr;
+         p_element = strtok_r(nullptr, ",", &item_state)) {
+      log_manager.writeLog(25, "\titem number %d", match_count);
+      log_manager.writeLog(28, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
+      char* token_state = nullptr;
+      char* token = strtok_r(p_element, ":", &token_state);
+      log_manager.writeLog(28, "\ttoken is '%s' (%p)", token != nullptr ? token : "(null)",
+                           static_cast<void*>(token));
+      if (token == nullptr) continue;
+      p_match_keys[match_count] = token;
+      log_manager.writeLog(25, "\tkey %s", token);
+      char* value = strtok_r(nullptr, ":", &token_state);
+      p_match_values[match_count] = value != nullptr ? value : "";
+      log_manager.writeLog(25, "\tval %s", p_match_values[match_count].c_str());
+      match_count++;
+    }
+
+    log_manager.writeLog(25, "match(): parsed.");
+    for (int i = 0; i < match_count; i++)
+      log_manager.writeLog(28, "\t%d  %s : %s", i, p_match_keys[i].c_str(), p_match_values[i].c_str());
+    std::free(buffer);
+  }
+
+  log_manager.writeLog(25, "match(): Looking for match '%s' among %d items.", key.c_str(), match_count);
+  for (int i = 0; i < match_count; i++) {
+    log_manager.writeLog(28, "match(): %d: %s == %s?", i, p_match_keys[i].c_str(), key.c_str());
+    if (p_match_keys[i] == key) return p_match_values[i];
+  }
+  return "";
+}
+
+int parseInt(const std::string& text) {
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+float parseFloat(const std::string& text) {
+  double value = std::strtod(text.c_str(), nullptr);
+  if (std::isnan(value)) return static_cast<float>(value);
+  if (value > FLT_MAX) return HUGE_VALF;
+  if (value < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
+std::string toString(int i) { return std::to_string(i); }
+
+std::string toString(float f) {
+  std::ostringstream ss;
+  ss << f;
+  return ss.str();
+}
+
+std::string toString(bool b) { return b ? "true" : "false"; }
+
+std::string toString(const Path& path) {
+  std::string result;
+  for (int i = 0; i < path.getNodeCount(); i++) {
+    Vector node = path.getNode(i);
+    result += toString(node.getX()) + " " + toString(node.getY()) + "|";
+  }
+  return result;
+}
+
+bool boxContainsPosition(Box b, Vector p) {
+  float x1 = b.getCorner().getX();
+  float y1 = b.getCorner().getY();
+  return x1 <= p.getX() && p.getX() <= x1 + b.getHorizontal() && y1 <= p.getY() &&
+         p.getY() <= y1 + b.getVertical();
+}
+
+bool boxIntersectsBox(Box a, Box b) {
+  float ax = a.getCorner().getX();
+  float ay = a.getCorner().getY();
+  float bx = b.getCorner().getX();
+  float by = b.getCorner().getY();
+  bool x_overlap = (bx <= ax && ax <= bx + b.getHorizontal()) || (ax <= bx && bx <= ax + a.getHorizontal());
+  bool y_overlap = (by <= ay && ay <= by + b.getVertical()) || (ay <= by && by <= ay + a.getVertical());
+  return x_overlap && y_overlap;
+}
+
+float distance(Vector a, Vector b) {
+  float dx = std::fabs(a.getX() - b.getX());
+  float dy = std::fabs(a.getY() - b.getY());
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool valueInRange(float value, float min, float max) { return min <= value && value <= max; }
+
+}  // namespace zp

@@ -1,0 +1,42 @@
+// Free functions shared across the engine: the time of day for the log, the
+// reader and writers of the attribute text, number readers, geometry tests.
+#pragma once
+
+#include <string>
+
+#include <zephel/world/Box.h>
+#include <zephel/world/Path.h>
+#include <zephel/world/Vector.h>
+
+namespace zp {
+
+// The local time of day as "HH:MM:SS", or "(time error)". The text lives in
+// one buffer that the next call overwrites.
+const char* getTimeString();
+
+// The value of the first item with the key in an attribute text (white space
+// removed, items "key:value,"), or an empty string. An empty text looks the key
+// up among the items of the last text parsed.
+std::string match(std::string text, std::string key);
+
+// Leading white space, an optional sign, then digits up to the first other
+// character; 0 when there are none. Values beyond int clamp to its limits.
+int parseInt(const std::string& text);
+// A leading decimal number, rest ignored; 0 when there is none. Values beyond
+// float become infinite.
+float parseFloat(const std::string& text);
+
+// Value writers of the attribute text.
+std::string toString(int i);
+std::string toString(float f);
+std::string toString(bool b);
+// Every node as "x y|", whatever the path's index.
+std::string toString(const Path& path);
+
+// Closed intervals everywhere: edges and corners belong to a box.
+bool boxContainsPosition(Box b, Vector p);
+bool boxIntersectsBox(Box a, Box b);
+float distance(Vector a, Vector b);
+bool valueInRange(float value, float min, float max);
+
+}  // namespace zp

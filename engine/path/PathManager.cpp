@@ -1,0 +1,101 @@
+#include <zephel/path/PathManager.h>
+
+#include <algorithm>
+#include <new>
+
+#include <zephel/core/Clock.h>
+#include <zephel/events/EventPath.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/path/PathFind.h>
+
+namespace zp {
+
+PathManager::PathManager() : jobs(), min_cycle_time(0), world_stamp(0), in_cycle(false) { setType("PathManager"); }
+
+PathManager& PathManager::getInstance() {
+  static PathManager path_manager;
+  return path_manager;
+}
+
+int PathManager::startUp() {
+  if (isStarted()) {
+    LogManager::getInstance().writeLog("PathManager::startup(): already started.");
+    return 0;
+  }
+  min_cycle_time = GameManager::getInstance().getFrameTime() / 10;
+  Manager::startUp();
+  LogManager::getInstance().writeLog(5, "PathManager::startUp(): successfully started.");
+  return 0;
+}
+
+void PathManager::shutDown() {
+  Manager::shutDown();
+  LogManager::getInstance().writeLog(5, "PathManager::shutDown(): successfully stopped.");
+}
+
+void PathManager::cycle(int time_limit) {
+  int limit = std::max(min_cycle_time, time_limit);
+  Clock clock;
+  bool was_in_cycle = in_cycle;
+  in_cycle = true;
+  ++world_stamp;
+  // The clock is read once after every step; that reading serves both the
+  // end of the sweep and the end of the cycle.
+  int elapsed = clock.split() / 1000;
+  while (!jobs.empty() && elapsed < limit) {
+    for (size_t cursor = 0; cursor < jobs.size(); cursor++) {
+      PathFind* p_job = jobs[cursor];
+      int result = p_job->cycleOnce();
+      if (result == PATH_FAILED || result == PATH_FOUND) {
+        EventPath event(result, p_job->getPath());
+        // Straight to the object: the search is its own, active or not. Its
+        // handler usually removes and deletes the job.
+        Object* p_o = p_job->getObject();
+        if (p_o) p_o->eventHandler(&event);
+        // A handler may move, create or re-shape objects.
+        ++world_stamp;
+      }
+      elapsed = clock.split() / 1000;
+      if (elapsed > limit) break;
+    }
+  }
+  if (elapsed > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
+  in_cycle = was_in_cycle;
+}
+
+int PathManager::addPathFind(PathFind* p_path_find) {
+  if (!p_path_find) {
+    LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! no path search given.");
+    return -1;
+  }
+  try {
+    jobs.push_back(p_path_find);
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! unable to add path search.");
+    return -1;
+  }
+  return 0;
+}
+
+int PathManager::removePathFind(PathFind* p_path_find) {
+  if (!p_path_find) return -1;
+  auto end = std::remove(jobs.begin(), jobs.end(), p_path_find);
+  if (end == jobs.end()) return -1;
+  jobs.erase(end, jobs.end());
+  return 0;
+}
+
+int PathManager::getPathFindCount() const { return static_cast<int>(jobs.size()); }
+
+void PathManager::removeTarget(const Object* p_target) {
+  if (!p_target) return;
+  for (PathFind* p_job : jobs) {
+    if (p_job->getTarget() == p_target) p_job->loseTarget();
+  }
+}
+
+unsigned long long PathManager::getWorldStamp() { return in_cycle ? world_stamp : ++world_stamp; }
+
+}  // namespace zp

@@ -1,0 +1,49 @@
+// Runs the pending path searches a step at a time within each frame's budget
+// and hands finished ones to their objects. The objects own the searches.
+#pragma once
+
+#include <vector>
+
+#include <zephel/core/Manager.h>
+
+namespace zp {
+
+class Object;
+class PathFind;
+
+class PathManager : public Manager {
+ public:
+  static PathManager& getInstance();
+
+  int startUp() override;
+  void shutDown() override;
+
+  // Steps the pending searches in turn, sweep after sweep, for time_limit
+  // milliseconds (at least a tenth of the frame time); a search that ends is
+  // reported to its object as an EventPath.
+  void cycle(int time_limit);
+
+  // Appends a search to the pending ones; -1 for a null one.
+  int addPathFind(PathFind* p_path_find);
+  // Removes every occurrence of the search; -1 if it is null or not pending.
+  int removePathFind(PathFind* p_path_find);
+  int getPathFindCount() const;
+  // The object is being destroyed: no pending search may touch it as its
+  // target again.
+  void removeTarget(const Object* p_target);
+
+  // A number that stays the same only while the world cannot change: through
+  // one cycle call, up to an event handler it calls. Outside a cycle every
+  // call returns a new number.
+  unsigned long long getWorldStamp();
+
+ private:
+  PathManager();
+
+  std::vector<PathFind*> jobs;
+  int min_cycle_time;
+  unsigned long long world_stamp;
+  bool in_cycle;
+};
+
+}  // namespace zp

@@ -1,0 +1,448 @@
+#include <zephel/resources/ResourceManager.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+
+#include <zephel/graphics/Color.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/graphics/Sprite.h>
+
+namespace zp {
+
+namespace {
+
+// The sprite reader's line counter; only messages read it.
+int line_number = 0;
+
+// Decimal as the sprite format reads it: leading white space, an optional sign,
+// digits up to the first other character; no digits reads as 0. Values beyond
+// the range of int saturate at its limits instead of wrapping.
+int toInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) i++;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    i++;
+  }
+  const long long limit = static_cast<long long>(INT_MAX) + 1;
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
+    value = std::min(limit, value * 10 + (text[i] - '0'));
+  }
+  if (negative) return static_cast<int>(-value);
+  return static_cast<int>(std::min(value, static_cast<long long>(INT_MAX)));
+}
+
+// Every line that begins with key is taken; the last one's value wins. A line
+// that is the key alone has no value, which counts as the key being missing.
+template <typename T, typename Convert>
+T matchLine(std::list<std::string>& lines, const std::string& key, const T& none,
+            const char* multiple_warning, Convert convert) {
+  T result = none;
+  auto it = lines.begin();
+  while (it != lines.end()) {
+    if (it->size() < key.size() || it->compare(0, key.size(), key) != 0) {
+      ++it;
+      continue;
+    }
+    if (result != none) LogManager::getInstance().writeLog(1, multiple_warning, it->c_str());
+    result = it->size() > key.size() ? convert(it->substr(key.size() + 1)) : none;
+    it = lines.erase(it);
+    line_number++;
+  }
+  return result;
+}
+
+// The colour names of sprite files; "default" is white.
+bool colorFromName(const std::string& name, Color& color) {
+  static const struct {
+    const char* name;
+    Color color;
+  } names[] = {{"black", BLACK}, {"red", RED},         {"green", GREEN}, {"yellow", YELLOW},
+               {"blue", BLUE},   {"magenta", MAGENTA}, {"cyan", CYAN},   {"white", WHITE},
+               {"default", WHITE}};
+  for (const auto& entry : names) {
+    if (name == entry.name) {
+      color = entry.color;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string getLine(std::istream& file) {
+  std::string line;
+  std::getline(file, line);
+  if (!file.good()) {
+    LogManager::getInstance().writeLog("getLine(): Error! Unexpected end of file.");
+    return "";
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::list<std::string> readData(std::istream& file, std::string tag) {
+  const std::string opening = "<" + tag + ">";
+  const std::string closing = "</" + tag + ">";
+  LogManager& log = LogManager::getInstance();
+  std::string line = getLine(file);
+  line_number++;
+  if (line != opening) {
+    log.writeLog("readData(): Error line %d! Expected '%s', have '%s'.", line_number,
+                 opening.c_str(), line.c_str());
+    return {};
+  }
+  std::list<std::string> data;
+  while (true) {
+    line = getLine(file);
+    if (line == closing) {
+      line_number++;
+      return data;
+    }
+    if (line.empty()) {
+      log.writeLog("readData(): Error! Never encountered '%s'.", closing.c_str());
+      return {};
+    }
+    data.push_back(std::move(line));
+  }
+}
+
+int matchLineInt(std::list<std::string>& lines, std::string key) {
+  return matchLine<int>(lines, key, -1, "matchLineInt(): Warning! '%s' matches multiple lines.",
+                        toInt);
+}
+
+std::string matchLineStr(std::list<std::string>& lines, std::string key) {
+  return matchLine<std::string>(lines, key, std::string(),
+                                "matchLineStr(): Warning! '%s' matches multiple lines.",
+                                [](std::string value) { return value; });
+}
+
+Frame readFrame(std::list<std::string>& lines, int width, int height) {
+  LogManager& log = LogManager::getInstance();
+  if (lines.empty()) {
+    log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
+    return Frame();
+  }
+  std::string data;
+  for (int row = 0; row < height; row++) {
+    if (lines.empty()) {
+      log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
+      return Frame();
+    }
+    const std::string& line = lines.front();
+    line_number++;
+    if (static_cast<long long>(line.size()) != width) {
+      log.writeLog("\tError! Line %d: Line length is %d (frame width is %d).", line_number,
+                   static_cast<int>(std::min<size_t>(line.size(), INT_MAX)), width);
+      log.writeLog("\tLine %d: '%s'", line_number, line.c_str());
+      return Frame();
+    }
+    data += line;
+    lines.pop_front();
+  }
+  if (lines.empty()) {
+    log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
+    return Frame();
+  }
+  line_number++;
+  if (lines.front() != "end") {
+    log.writeLog("\tError! Line %d: Expected '%s'.", line_number, "end");
+    log.writeLog("\tLine %d: '%s'", line_number, lines.front().c_str());
+    return Frame();
+  }
+  lines.pop_front();
+  // A frame without rows has no characters: it is the empty frame, which the
+  // loader refuses.
+  if (data.empty()) return Frame();
+  return Frame(width, height, data);
+}
+
+ResourceManager::ResourceManager() : sprites(), sprite_count(0), sound_count(0), music_count(0) {
+  setType("ResourceManager");
+}
+
+ResourceManager::~ResourceManager() = default;
+
+ResourceManager& ResourceManager::getInstance() {
+  static ResourceManager instance;
+  return instance;
+}
+
+int ResourceManager::startUp() {
+  if (isStarted()) {
+    LogManager::getInstance().writeLog("RM::startUp(): Already started.");
+    return 0;
+  }
+  sprite_count = 0;
+  sound_count = 0;
+  music_count = 0;
+  Manager::startUp();
+  LogManager::getInstance().writeLog(5, "RM::startUp(): successfully started.");
+  return 0;
+}
+
+void ResourceManager::shutDown() {
+  for (int i = 0; i < sprite_count; i++) sprites[i].reset();
+  sprite_count = 0;
+  for (int i = 0; i < sound_count; i++) sounds[i].stop();
+  for (int i = 0; i < music_count; i++) musics[i].stop();
+  Manager::shutDown();
+  LogManager::getInstance().writeLog(5, "RM::shutDown(): successfully stopped.");
+}
+
+int ResourceManager::loadSprite(std::string filename, std::string label) {
+  LogManager& log = LogManager::getInstance();
+  if (!isStarted()) {
+    log.writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  // The lines of a file are held in memory while it is checked; a file too big
+  // for that is refused like any other broken file.
+  try {
+    return readSprite(filename, label);
+  } catch (const std::bad_alloc&) {
+    log.writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
+  } catch (const std::length_error&) {
+    log.writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
+  }
+  log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
+  return -1;
+}
+
+int ResourceManager::readSprite(const std::string& filename, const std::string& label) {
+  LogManager& log = LogManager::getInstance();
+  auto fail = [&log, &label]() {
+    log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
+    return -1;
+  };
+  if (sprite_count == MAX_SPRITES) {
+    log.writeLog("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).", MAX_SPRITES);
+    return fail();
+  }
+  log.writeLog("RM::loadSprite(): Loading sprite '%s'.", filename.c_str());
+  std::ifstream file(filename, std::ios::in | std::ios::binary);
+  if (!file.is_open()) {
+    log.writeLog("RM::loadSprite(): Error! Cannot open file '%s'.", filename.c_str());
+    return fail();
+  }
+  log.writeLog(1, "RM::loadSprite(): Opened file '%s'.", filename.c_str());
+
+  line_number = 0;
+  std::list<std::string> header = readData(file, "HEADER");
+  if (header.empty()) return fail();
+
+  const char* required[] = {"frames", "width", "height"};
+  int values[3];
+  for (int i = 0; i < 3; i++) {
+    values[i] = matchLineInt(header, required[i]);
+    if (values[i] == -1) {
+      log.writeLog("RM::loadSprite(): Error! Missing '%s' in header.", required[i]);
+      return fail();
+    }
+  }
+  const int frames = values[0];
+  const int width = values[1];
+  const int height = values[2];
+
+  std::string color_name = matchLineStr(header, "color");
+  if (color_name.empty()) {
+    log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "color");
+    color_name = "default";
+  }
+  char transparency = 0;
+  const std::string transparency_value = matchLineStr(header, "transparency");
+  if (!transparency_value.empty()) {
+    transparency = transparency_value[0];
+  } else {
+    log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "transparency");
+  }
+  int slowdown = matchLineInt(header, "slowdown");
+  if (slowdown == -1) {
+    log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "slowdown");
+    slowdown = 0;
+  }
+  if (!header.empty()) {
+    log.writeLog(1, "RM::loadSprite(): Warning! Unused HEADER lines:");
+    for (const std::string& line : header) log.writeLog(1, "\t'%s'", line.c_str());
+    line_number += static_cast<int>(std::min<size_t>(header.size(), INT_MAX));
+  }
+
+  log.writeLog(5, "\t      Frames: %d", frames);
+  log.writeLog(5, "\t       Width: %d", width);
+  log.writeLog(5, "\t      Height: %d", height);
+  log.writeLog(5, "\t    Slowdown: %d", slowdown);
+  if (transparency != 0) {
+    log.writeLog(5, "\tTransparency: %c", transparency);
+  } else {
+    log.writeLog(5, "\tTransparency: (none)");
+  }
+  log.writeLog(5, "\t       Color: %s", color_name.c_str());
+
+  std::list<std::string> body = readData(file, "BODY");
+  if (body.empty()) return fail();
+
+  // Every frame that loads takes height rows and an "end" line from the body,
+  // so no more frames than that can ever be added: room beyond it would only
+  // let a header claim gigabytes for a file of a few lines.
+  std::unique_ptr<Sprite> p_sprite;
+  if (frames >= 0) {
+    const long long lines_per_frame = static_cast<long long>(std::max(height, 0)) + 1;
+    const long long room =
+        std::min<long long>(frames, static_cast<long long>(body.size()) / lines_per_frame);
+    try {
+      p_sprite = std::make_unique<Sprite>(static_cast<int>(room));
+    } catch (const std::bad_alloc&) {
+      p_sprite.reset();
+    }
+  }
+  if (!p_sprite) {
+    log.writeLog("RM::loadSprite(): Error! Unable to create Sprite.");
+    return fail();
+  }
+  p_sprite->setWidth(width);
+  p_sprite->setHeight(height);
+  p_sprite->setSlowdown(slowdown);
+  p_sprite->setTransparency(transparency);
+  Color color = WHITE;
+  if (!colorFromName(color_name, color)) {
+    log.writeLog("RM::loadSprite(): Error! Unrecognized color '%s'.", color_name.c_str());
+    log.writeLog("  Valid colors are: black, red, green, yellow,");
+    log.writeLog("                    blue, magenta, cyan and white.");
+    return fail();
+  }
+  p_sprite->setColor(color);
+
+  line_number--;
+  for (int i = 0; i < frames; i++) {
+    Frame frame = readFrame(body, width, height);
+    if (frame.getData().empty()) {
+      log.writeLog("RM::loadSprite(): Error! No frame data to add.");
+      return fail();
+    }
+    if (p_sprite->addFrame(frame) != 0) {
+      log.writeLog("RM::loadSprite(): Error! Cannot add Frame.");
+      log.writeLog("\tFramecount is %d, max is %d", p_sprite->getFrameCount() + 1, frames);
+      return fail();
+    }
+  }
+  line_number++;
+  if (!body.empty()) {
+    log.writeLog(1, "RM::loadSprite(): Error! Extra BODY:");
+    for (const std::string& line : body) {
+      log.writeLog("\tline %d: %s", line_number, line.c_str());
+      line_number++;
+    }
+    return fail();
+  }
+
+  std::list<std::string> footer = readData(file, "FOOTER");
+  if (footer.empty()) return fail();
+  const std::string version = matchLineStr(footer, "version");
+  if (version.empty()) {
+    log.writeLog("RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",
+                 line_number);
+    return fail();
+  }
+  if (!footer.empty()) {
+    log.writeLog(1, "RM::loadSprite(): Warning! Unused FOOTER lines:");
+    for (const std::string& line : footer) log.writeLog(1, "\t'%s'", line.c_str());
+  }
+
+  p_sprite->setLabel(label);
+  log.writeLog(15, "Sprite '%s' frames:", label.c_str());
+  for (int k = 0; k < p_sprite->getFrameCount(); k++) {
+    log.writeLog(15, "Frame %d:", k + 1);
+    const std::string data = p_sprite->getFrame(k).getData();
+    for (size_t row = 0; row < static_cast<size_t>(height); row++) {
+      log.writeLog(15, "\t%s", data.substr(row * width, width).c_str());
+    }
+  }
+  sprites[sprite_count] = std::move(p_sprite);
+  sprite_count++;
+  log.writeLog("RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
+  return 0;
+}
+
+Sprite* ResourceManager::getSprite(std::string label) const {
+  LogManager& log = LogManager::getInstance();
+  log.writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
+  for (int i = 0; i < sprite_count; i++) {
+    if (sprites[i]->getLabel() == label) return sprites[i].get();
+  }
+  log.writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+int ResourceManager::loadSound(std::string filename, std::string label) {
+  LogManager& log = LogManager::getInstance();
+  if (!isStarted()) {
+    log.writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (sound_count == MAX_SOUNDS) {
+    log.writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
+    return -1;
+  }
+  if (sounds[sound_count].load(filename) != 0) {
+    log.writeLog("RM::loadSound(): Error! Cannot load sound from file '%s'.", filename.c_str());
+    return -1;
+  }
+  sounds[sound_count].setLabel(label);
+  log.writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
+  sound_count++;
+  return 0;
+}
+
+Sound* ResourceManager::getSound(std::string label) {
+  LogManager& log = LogManager::getInstance();
+  log.writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
+  for (int i = 0; i < sound_count; i++) {
+    if (sounds[i].getLabel() == label) return &sounds[i];
+  }
+  log.writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+int ResourceManager::loadMusic(std::string filename, std::string label) {
+  LogManager& log = LogManager::getInstance();
+  if (!isStarted()) {
+    log.writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  if (music_count == MAX_MUSICS) {
+    log.writeLog("RM::loadMusic(): Error! Unable to add more musics (max is %d).", MAX_MUSICS);
+    return -1;
+  }
+  if (label.empty()) {
+    log.writeLog("RM::loadMusic(): Error! Must provide label for music.");
+    return -1;
+  }
+  if (musics[music_count].load(filename) != 0) {
+    log.writeLog("RM::loadmusic(): Error! Cannot load music from file '%s'.", filename.c_str());
+    return -1;
+  }
+  musics[music_count].setLabel(label);
+  log.writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
+  music_count++;
+  return 0;
+}
+
+Music* ResourceManager::getMusic(std::string label) {
+  LogManager& log = LogManager::getInstance();
+  log.writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
+  for (int i = 0; i < music_count; i++) {
+    if (musics[i].getLabel() == label) return &musics[i];
+  }
+  log.writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
+  return nullptr;
+}
+
+}  // namespace zp

@@ -1,0 +1,377 @@
+#include <zephel/world/SceneGraph.h>
+
+#include <zephel/core/Config.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/world/Object.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/core/utility.h>
+
+namespace zp {
+
+static_assert(MAX_ALTITUDE == 4, "one visible list per altitude");
+
+namespace {
+
+bool altitudeInRange(int altitude) { return altitude >= 0 && altitude <= MAX_ALTITUDE; }
+
+// While the game is over objects are torn down in bulk, so most filing
+// failures are tolerated silently then.
+bool gameOver() { return GameManager::getInstance().getGameOver(); }
+
+bool listed(const ObjectList& list, const Object* p_o) {
+  ObjectListIterator li(&list);
+  for (li.first(); !li.isDone(); li.next())
+    if (li.currentObject() == p_o) return true;
+  return false;
+}
+
+}  // namespace
+
+SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true) {}
+
+int SceneGraph::startUp() {
+  type_map.clear();
+  LogManager::getInstance().writeLog(1, "Scenegraph configuration: SIMPLE");
+  const Config& config = Config::getInstance();
+  int width = config.getGridWidth();
+  int height = config.getGridHeight();
+  if (solid_index.setCellSize(static_cast<float>(width), static_cast<float>(height)) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::startUp(): Warning! grid cell %d x %d is not positive. Using %g x %g.", width, height,
+        static_cast<double>(solid_index.getCellWidth()), static_cast<double>(solid_index.getCellHeight()));
+  }
+  if (want_index) rebuildIndex();
+  return 0;
+}
+
+void SceneGraph::shutDown() { type_map.clear(); }
+
+int SceneGraph::insertObject(Object* p_o) {
+  LogManager& log_manager = LogManager::getInstance();
+  if (!p_o->isActive()) return inactive_objects.insert(p_o);
+
+  if (objects.insert(p_o) != 0) {
+    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert active Object (id %d)", p_o->getId());
+    return -1;
+  }
+  if (type_map[p_o->getType()].insert(p_o) != 0) {
+    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert Object (id %d) into type map",
+                         p_o->getId());
+    return -1;
+  }
+  if (p_o->isSolid()) {
+    if (solid_objects.insert(p_o) != 0) {
+      log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
+      return -1;
+    }
+    indexSolid(p_o);
+  }
+  if (!p_o->isVisible()) return 0;
+  int altitude = p_o->getAltitude();
+  if (!altitudeInRange(altitude)) {
+    log_manager.writeLog("SceneGraph::insertObject(): Warning! Altitude %d not in range [%d,%d]", altitude, 0,
+                         MAX_ALTITUDE);
+    return -1;
+  }
+  if (visible_objects[altitude].insert(p_o) != 0) {
+    log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert visible object (id %d)", p_o->getId());
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::removeObject(Object* p_o) {
+  bool failed = false;
+  if (!p_o->isActive()) {
+    failed = inactive_objects.remove(p_o) != 0;
+  } else {
+    // Every removal is attempted, even after one has failed.
+    if (objects.remove(p_o) != 0) failed = true;
+    auto entry = type_map.find(p_o->getType());
+    if (entry == type_map.end() || entry->second.remove(p_o) != 0) failed = true;
+    if (p_o->isVisible()) {
+      int altitude = p_o->getAltitude();
+      if (!altitudeInRange(altitude) || visible_objects[altitude].remove(p_o) != 0) failed = true;
+    }
+    if (p_o->isSolid()) {
+      if (solid_objects.remove(p_o) == 0)
+        unindexSolid(p_o);
+      else
+        failed = true;
+    }
+  }
+  if (failed) {
+    LogManager::getInstance().writeLog("SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
+                                       p_o->getId(), static_cast<void*>(p_o));
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::updateActive(Object* p_o, bool new_active) {
+  if (p_o->isActive() == new_active) return 0;
+  LogManager& log_manager = LogManager::getInstance();
+  // An object the world does not hold (made before it started, or taken out)
+  // belongs to whoever made it: filing it now would hand it to the world too,
+  // which would delete it a second time at shut-down.
+  if (!listed(new_active ? inactive_objects : objects, p_o)) {
+    log_manager.writeLog("SceneGraph::updateActive(): Error! Object (id %d) not filed. Activity unchanged.",
+                         p_o->getId());
+    return -1;
+  }
+  std::string type = p_o->getType();
+  int altitude = p_o->getAltitude();
+  int result = 0;
+
+  if (!new_active) {
+    if (objects.remove(p_o) != 0 && !gameOver()) {
+      log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for objects!", type.c_str());
+      result = -1;
+    }
+    auto entry = type_map.find(type);
+    if (entry == type_map.end() || entry->second.remove(p_o) != 0) result = -1;
+    if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].remove(p_o) != 0) &&
+        !gameOver()) {
+      log_manager.writeLog("SceneGraph::updateActive(): remove visible object (%s) failed for visible_objects!",
+                           type.c_str());
+      result = -1;
+    }
+    if (p_o->isSolid()) {
+      if (solid_objects.remove(p_o) == 0) {
+        unindexSolid(p_o);
+      } else if (!gameOver()) {
+        log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for solid_objects!", type.c_str());
+        result = -1;
+      }
+    }
+    if (inactive_objects.insert(p_o) != 0 && !gameOver()) {
+      log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!",
+                           type.c_str());
+      result = -1;
+    }
+    return result;
+  }
+
+  if (objects.insert(p_o) != 0 && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateActive(): insert Object (%s) failed for objects!", type.c_str());
+    result = -1;
+  }
+  if (type_map[type].insert(p_o) != 0) {
+    log_manager.writeLog("SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!", type.c_str());
+    return -1;
+  }
+  if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].insert(p_o) != 0) &&
+      !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateActive(): insert Object (%s) failed for visible_objects!", type.c_str());
+    result = -1;
+  }
+  if (p_o->isSolid()) {
+    if (solid_objects.insert(p_o) == 0) {
+      indexSolid(p_o);
+    } else if (!gameOver()) {
+      log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for solid_objects!", type.c_str());
+      result = -1;
+    }
+  }
+  if (inactive_objects.remove(p_o) != 0 && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateActive(): remove object (%s) failed for inactive_objects!", type.c_str());
+    result = -1;
+  }
+  return result;
+}
+
+int SceneGraph::updateAltitude(Object* p_o, int new_altitude) {
+  if (!p_o->isActive()) return 0;
+  LogManager& log_manager = LogManager::getInstance();
+  if (!altitudeInRange(new_altitude)) {
+    log_manager.writeLog("SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.", new_altitude, 0,
+                         MAX_ALTITUDE);
+    return -1;
+  }
+  int old_altitude = p_o->getAltitude();
+  if (!altitudeInRange(old_altitude)) {
+    log_manager.writeLog(
+        "SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No update.", old_altitude,
+        0, MAX_ALTITUDE);
+    return -1;
+  }
+  if (!p_o->isVisible()) return 0;
+  if (visible_objects[old_altitude].remove(p_o) != 0 && !gameOver()) {
+    log_manager.writeLog("SceneGraph::updateAltitude(): remove from old altitude (%d) failed!", old_altitude);
+    return -1;
+  }
+  if (visible_objects[new_altitude].insert(p_o) != 0) {
+    log_manager.writeLog("SceneGraph::updateAltitude()): insert visible object at altitude %d failed!", new_altitude);
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
+  if (!p_o->isActive()) return 0;
+  bool solid_now = p_o->isSolid();
+  bool solid_next = new_solidness == HARD || new_solidness == SOFT;
+  if (solid_now && new_solidness == SPECTRAL) {
+    if (solid_objects.remove(p_o) == 0)
+      unindexSolid(p_o);
+    else if (!gameOver())
+      LogManager::getInstance().writeLog("SceneGraph::updateSolidness(): unable to remove solid object (%s)",
+                                         p_o->getType().c_str());
+    return 0;
+  }
+  if (p_o->getSolidness() == SPECTRAL && solid_next) {
+    if (solid_objects.insert(p_o) == 0) {
+      indexSolid(p_o);
+    } else if (!gameOver()) {
+      LogManager::getInstance().writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int SceneGraph::updateVisible(Object* p_o, bool new_visible) {
+  if (!p_o->isActive() || p_o->isVisible() == new_visible) return 0;
+  int altitude = p_o->getAltitude();
+  bool ok = altitudeInRange(altitude);
+  if (new_visible) {
+    ok = ok && visible_objects[altitude].insert(p_o) == 0;
+  } else {
+    ok = ok && visible_objects[altitude].remove(p_o) == 0;
+  }
+  if (ok || gameOver()) return 0;
+  if (new_visible)
+    LogManager::getInstance().writeLog("SceneGraph::updateVisible(): unable to add visible object (%s)",
+                                       p_o->getType().c_str());
+  else
+    LogManager::getInstance().writeLog("SceneGraph::updateVisible(): unable to remove visible object (%s)",
+                                       p_o->getType().c_str());
+  return -1;
+}
+
+int SceneGraph::updateType(Object* p_o, std::string new_type) {
+  std::string old_type = p_o->getType();
+  auto entry = type_map.find(old_type);
+  if (entry == type_map.end() || entry->second.remove(p_o) != 0) {
+    LogManager::getInstance().writeLog("SceneGraph::updateType(): Error! Unable to remove Object (%d) type %s",
+                                       p_o->getId(), old_type.c_str());
+    return -1;
+  }
+  if (type_map[new_type].insert(p_o) != 0) {
+    LogManager::getInstance().writeLog("SceneGraph::updateType(): Error! Unable to insert Object (%d) type %s",
+                                       p_o->getId(), old_type.c_str());
+    return -1;
+  }
+  return 0;
+}
+
+int SceneGraph::updatePosition(Object* p_o, Vector new_position) {
+  if (!index_current) return 0;
+  if (solid_index.move(p_o, getWorldBox(p_o, new_position)) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::updatePosition(): Error! unable to move Object (id %d) in the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+  return 0;
+}
+
+ObjectList SceneGraph::activeObjects() const { return objects; }
+
+ObjectList SceneGraph::inactiveObjects() const { return inactive_objects; }
+
+ObjectList SceneGraph::visibleObjects(int altitude) const {
+  if (!altitudeInRange(altitude)) {
+    LogManager::getInstance().writeLog("SceneGraph::visibleObjects(): Warning! altitude %d not in [%d,%d].", altitude,
+                                       0, MAX_ALTITUDE);
+    return ObjectList();
+  }
+  return visible_objects[altitude];
+}
+
+ObjectList SceneGraph::solidObjects() const { return solid_objects; }
+
+ObjectList SceneGraph::objectsOfType(std::string type) const {
+  auto entry = type_map.find(type);
+  if (entry == type_map.end()) return ObjectList();
+  return entry->second;
+}
+
+ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
+  if (index_current) {
+    ObjectList collisions;
+    if (solid_index.query(getWorldBox(p_o, where), p_o, collisions) == 0) return collisions;
+  }
+  return scanCollisions(p_o, where);
+}
+
+ObjectList SceneGraph::scanCollisions(const Object* p_o, Vector where) const {
+  ObjectList collisions;
+  Box moved = getWorldBox(p_o, where);
+  ObjectListIterator li(&solid_objects);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_other = li.currentObject();
+    if (p_other == p_o) continue;
+    if (boxIntersectsBox(getWorldBox(p_other), moved)) collisions.insert(p_other);
+  }
+  return collisions;
+}
+
+int SceneGraph::setIndexed(bool new_indexed) {
+  want_index = new_indexed;
+  if (!new_indexed) {
+    dropIndex();
+    return 0;
+  }
+  return rebuildIndex();
+}
+
+bool SceneGraph::isIndexed() const { return index_current; }
+
+void SceneGraph::indexSolid(Object* p_o) {
+  if (!index_current) return;
+  if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+    // Filed twice in solid_objects, or out of memory: either way the index
+    // no longer mirrors the list.
+    LogManager::getInstance().writeLog(
+        "SceneGraph::indexSolid(): Error! unable to file Object (id %d) in the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+}
+
+void SceneGraph::unindexSolid(Object* p_o) {
+  if (!index_current) return;
+  if (solid_index.remove(p_o) != 0) {
+    LogManager::getInstance().writeLog(
+        "SceneGraph::unindexSolid(): Error! Object (id %d) missing from the spatial index. Scanning instead.",
+        p_o->getId());
+    dropIndex();
+  }
+}
+
+int SceneGraph::rebuildIndex() {
+  solid_index.clear();
+  next_rank = 0;
+  index_current = true;
+  ObjectListIterator li(&solid_objects);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_o = li.currentObject();
+    if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+      LogManager::getInstance().writeLog(
+          "SceneGraph::rebuildIndex(): Error! unable to file Object (id %d) in the spatial index. Scanning instead.",
+          p_o->getId());
+      dropIndex();
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void SceneGraph::dropIndex() {
+  solid_index.clear();
+  index_current = false;
+}
+
+}  // namespace zp

@@ -1,0 +1,100 @@
+// A uniform grid of cells over the whole plane that files objects by the world
+// box they cover, so that the objects meeting a box are found by visiting the
+// few cells it covers instead of testing every object. The scene graph owns one
+// for its solid objects and keeps the filed boxes current.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory_resource>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <zephel/world/Box.h>
+#include <zephel/core/ObjectList.h>
+
+namespace zp {
+
+class Object;
+
+class SpatialGrid {
+ public:
+  SpatialGrid();
+
+  // Cell size in world cells; -1 (and no change) unless both are positive and
+  // finite. Empties the grid.
+  int setCellSize(float width, float height);
+  float getCellWidth() const;
+  float getCellHeight() const;
+
+  // Files the object under the box; rank orders it among query results. -1 if
+  // it is already filed or memory runs out (nothing is filed then).
+  int insert(Object* p_o, Box world_box, std::uint64_t rank);
+  // -1 if the object is not filed.
+  int remove(const Object* p_o);
+  // Re-files a filed object under its new box; an object not filed is left
+  // alone. -1 only when memory runs out, and the object is then not filed.
+  int move(const Object* p_o, Box world_box);
+  bool contains(const Object* p_o) const;
+  int getCount() const;
+  void clear();
+
+  // Appends every filed object other than p_exclude whose box intersects the
+  // box (edges included), in rank order. -1 when the box covers more cells
+  // than a scan of all objects would cost, or memory runs out: the caller
+  // scans instead.
+  int query(Box box, const Object* p_exclude, ObjectList& found) const;
+
+ private:
+  // What a cell holds of an object: its box as the intersection test reads it
+  // (corner and far ends, summed in float exactly as the test sums them), kept
+  // next to its neighbours so that a query reads no object.
+  struct Item {
+    float x, y, far_x, far_y;
+    Object* p_object;
+    std::uint64_t rank;
+    // The first cell the object covers; a query reports an object met in
+    // several cells only from the first cell that both cover.
+    int cell_x, cell_y;
+  };
+
+  struct Entry {
+    Item item;
+    // The cells covered, inclusive; unused when loose.
+    int x0, y0, x1, y1;
+    // Filed in no cell, tested by every query: boxes that are not finite, lie
+    // beyond the cell numbering or cover too many cells.
+    bool loose;
+    // The one cell of an object that covers only one, found without a lookup
+    // when it moves; a cell outlives the objects in it. Null otherwise.
+    std::pmr::vector<Item>* p_home;
+  };
+
+  struct CellHash {
+    std::size_t operator()(std::uint64_t key) const;
+  };
+
+  // The cells a box covers; false when it cannot be filed by cells.
+  bool span(Box box, int& x0, int& y0, int& x1, int& y1) const;
+  // Sets the entry's box and cells.
+  void place(Entry& entry, Box box) const;
+  // Puts the entry's item into its cells (or the loose list); false, with the
+  // item in none of them, when memory runs out.
+  bool file(Entry& entry);
+  void unfile(const Entry& entry);
+
+  float cell_width;
+  float cell_height;
+  // The entries and cells come from one pool rather than from blocks strewn
+  // among the objects, so that the grid stays in few cache lines: it is read
+  // for every move and every query.
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::unordered_map<const Object*, Entry> entries;
+  std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Item>, CellHash> cells;
+  std::vector<Item> loose;
+  // Scratch for query results before they are put in rank order.
+  mutable std::vector<std::pair<std::uint64_t, Object*>> hits;
+};
+
+}  // namespace zp

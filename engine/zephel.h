@@ -1,0 +1,58 @@
+// Zephel, the whole public engine in one include: the managers, the world and
+// its objects, events, drawing, sprites, sound, input, the network and path
+// finding.
+//
+//   #include <zephel/zephel.h>
+//
+//   int main() {
+//     zp::GameManager& game_manager = zp::GameManager::getInstance();
+//     if (game_manager.startUp() != 0) return 1;
+//     // ... create objects ...
+//     game_manager.run();
+//     game_manager.shutDown();
+//   }
+#pragma once
+
+#include <zephel/core/Clock.h>
+#include <zephel/core/Config.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/core/Manager.h>
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/core/SfmlErrorLog.h>
+#include <zephel/core/utility.h>
+#include <zephel/events/Event.h>
+#include <zephel/events/EventCollision.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
+#include <zephel/events/EventNetwork.h>
+#include <zephel/events/EventOut.h>
+#include <zephel/events/EventPath.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/events/EventView.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/Path.h>
+#include <zephel/world/SceneGraph.h>
+#include <zephel/world/SpatialGrid.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
+#include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Color.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/graphics/Frame.h>
+#include <zephel/graphics/Shape.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/graphics/ViewObject.h>
+#include <zephel/input/InputManager.h>
+#include <zephel/audio/AudioDevice.h>
+#include <zephel/audio/Music.h>
+#include <zephel/audio/Sound.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/net/NetworkManager.h>
+#include <zephel/path/PathFind.h>
+#include <zephel/path/PathManager.h>
+#include <zephel/path/PathNode.h>
+#include <zephel/splash/Splash.h>
+#include <zephel/splash/SplashZephel.h>

@@ -1,0 +1,312 @@
+// The input manager on a real window, driven by real X input (XTest) on an X
+// server of each test's own: keys pressed, released and held, the held-key
+// scan, the pointer and its buttons, the order within a pass, and closing.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/input/InputManager.h>
+#include "InputRecorder.h"
+#include <zephel/core/LogManager.h>
+#include "WindowFixture.h"
+#include "WorldFixture.h"
+#include <zephel/world/WorldManager.h>
+#include "XInput.h"
+
+namespace {
+
+using zp_test::InputRecord;
+using zp_test::keyRecord;
+using zp_test::mouseRecord;
+using Records = std::vector<InputRecord>;
+
+namespace K = zp::Keyboard;
+namespace M = zp::Mouse;
+
+// A window pixel in cells, with the default geometry of 12.8 x 32 pixels a cell.
+zp::Vector cells(int pixel_x, int pixel_y) {
+  return zp::Vector(static_cast<float>(pixel_x) / 12.8f, static_cast<float>(pixel_y) / 32.0f);
+}
+
+class InputManagerWindowTest : public zp_test::WindowFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(zp_test::startPrivateXServer(), "");
+    zp_test::WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    zp::WorldManager& world = zp::WorldManager::getInstance();
+    ASSERT_EQ(world.startUp(), 0);
+    world.setBoundary(zp::Box(zp::Vector(0, 0), 80, 24));
+    world.setView(zp::Box(zp::Vector(0, 0), 80, 24));
+    ASSERT_EQ(input().startUp(), 0);
+
+    p_x = std::make_unique<zp_test::XInput>(zp::DisplayManager::getInstance().getWindow()->getSystemHandle());
+    ASSERT_TRUE(p_x->ok());
+    ASSERT_TRUE(p_x->focus());
+    p_recorder = new zp_test::InputRecorder();
+    // What showing and focusing the window queued is not part of any test.
+    p_x->settle(150);
+    input().getInput();
+    p_recorder->take();
+    zp::GameManager::getInstance().setGameOver(false);
+  }
+
+  void TearDown() override {
+    p_x.reset();
+    if (input().isStarted()) input().shutDown();
+    zp::WorldManager& world = zp::WorldManager::getInstance();
+    if (world.isStarted()) world.shutDown();
+    zp_test::WindowFixture::TearDown();
+  }
+
+  static zp::InputManager& input() { return zp::InputManager::getInstance(); }
+
+  // Lets the X server deliver what was sent, then runs one input pass and
+  // returns what the recorder received in it.
+  Records pass(int settle_ms = 80) {
+    p_x->settle(settle_ms);
+    input().getInput();
+    return p_recorder->take();
+  }
+
+  zp_test::XInput& x() { return *p_x; }
+
+  std::unique_ptr<zp_test::XInput> p_x;
+  zp_test::InputRecorder* p_recorder = nullptr;
+};
+
+TEST_F(InputManagerWindowTest, AKeyPressedAndReleasedWithinOnePassIsNotHeld) {
+  ASSERT_TRUE(x().tap("space"));
+  EXPECT_EQ(pass(), (Records{keyRecord(K::KEY_PRESSED, K::SPACE), keyRecord(K::KEY_RELEASED, K::SPACE)}));
+  EXPECT_EQ(pass(), Records{});
+}
+
+TEST_F(InputManagerWindowTest, AKeyHeldOverThreePassesIsPressedOnceAndDownInEachPass) {
+  ASSERT_TRUE(x().keyDown("a"));
+  EXPECT_EQ(pass(), (Records{keyRecord(K::KEY_PRESSED, K::A), keyRecord(K::KEY_DOWN, K::A)}));
+  EXPECT_EQ(pass(), Records{keyRecord(K::KEY_DOWN, K::A)});
+  EXPECT_EQ(pass(), Records{keyRecord(K::KEY_DOWN, K::A)});
+  ASSERT_TRUE(x().keyUp("a"));
+  EXPECT_EQ(pass(), Records{keyRecord(K::KEY_RELEASED, K::A)});
+}
+
+// Key repeat is off while the manager runs: a key held past the server's
+// repeat delay is still one press.
+TEST_F(InputManagerWindowTest, AKeyHeldPastTheRepeatDelayIsStillPressedOnce) {
+  ASSERT_TRUE(x().keyDown("b"));
+  Records received = pass(1200);
+  const Records more = pass(400);
+  received.insert(received.end(), more.begin(), more.end());
+  ASSERT_TRUE(x().keyUp("b"));
+  const Records last = pass();
+  received.insert(received.end(), last.begin(), last.end());
+  EXPECT_EQ(received, (Records{keyRecord(K::KEY_PRESSED, K::B), keyRecord(K::KEY_DOWN, K::B),
+                               keyRecord(K::KEY_DOWN, K::B), keyRecord(K::KEY_RELEASED, K::B)}));
+}
+
+TEST_F(InputManagerWindowTest, TheHeldKeyScanCoversItsListOnly) {
+  struct Case {
+    const char* x_key;
+    int key;
+    bool scanned;
+  };
+  const Case cases[] = {
+      {"BackSpace", K::BACKSPACE, true},
+      {"0", K::NUM0, true},  // the main keyboard's 0 is NUM0, and nothing else
+      {"F10", K::F10, true},
+      {"F11", K::F11, false},  // F11 and F12 are translated but not scanned
+      {"F12", K::F12, false},
+      {"KP_Subtract", K::MINUS, true},
+      {"Shift_R", K::RIGHTSHIFT, true},
+      {"Alt_L", 39 + 97, false},  // no engine key: code + 97, and not scanned
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x_key);
+    ASSERT_TRUE(x().keyDown(c.x_key));
+    Records first = {keyRecord(K::KEY_PRESSED, c.key)};
+    Records held;
+    if (c.scanned) {
+      first.push_back(keyRecord(K::KEY_DOWN, c.key));
+      held.push_back(keyRecord(K::KEY_DOWN, c.key));
+    }
+    EXPECT_EQ(pass(), first);
+    EXPECT_EQ(pass(), held);
+    ASSERT_TRUE(x().keyUp(c.x_key));
+    EXPECT_EQ(pass(), Records{keyRecord(K::KEY_RELEASED, c.key)});
+  }
+}
+
+// Every key of the held-key scan, held on its own, is seen down under its own
+// name: the scan reads the keyboard once a pass and must find each key in it.
+TEST_F(InputManagerWindowTest, EveryScannedKeyIsSeenHeldUnderItsOwnName) {
+  struct Case {
+    std::string x_key;
+    int key;
+  };
+  std::vector<Case> cases = {
+      {"Up", K::UPARROW},         {"Down", K::DOWNARROW},    {"Left", K::LEFTARROW},
+      {"Right", K::RIGHTARROW},   {"space", K::SPACE},       {"Return", K::RETURN},
+      {"Tab", K::TAB},            {"Escape", K::ESCAPE},     {"Pause", K::PAUSE},
+      {"KP_Subtract", K::MINUS},  {"KP_Add", K::PLUS},       {"grave", K::TILDE},
+      {"period", K::PERIOD},      {"comma", K::COMMA},       {"slash", K::SLASH},
+      {"equal", K::EQUAL},        {"backslash", K::BACKSLASH}, {"KP_Multiply", K::MULTIPLY},
+      {"apostrophe", K::QUOTE},   {"semicolon", K::SEMICOLON}, {"Control_L", K::LEFTCONTROL},
+      {"Control_R", K::RIGHTCONTROL}, {"Shift_L", K::LEFTSHIFT}, {"Shift_R", K::RIGHTSHIFT},
+      {"BackSpace", K::BACKSPACE},
+  };
+  for (int i = 0; i < 10; i++) cases.push_back({"F" + std::to_string(i + 1), K::F1 + i});
+  for (int i = 0; i < 26; i++) cases.push_back({std::string(1, static_cast<char>('a' + i)), K::A + i});
+  for (int i = 0; i < 9; i++) cases.push_back({std::to_string(i + 1), K::NUM1 + i});
+  cases.push_back({"0", K::NUM0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x_key);
+    ASSERT_TRUE(x().keyDown(c.x_key));
+    EXPECT_EQ(pass(30), (Records{keyRecord(K::KEY_PRESSED, c.key), keyRecord(K::KEY_DOWN, c.key)}));
+    ASSERT_TRUE(x().keyUp(c.x_key));
+    EXPECT_EQ(pass(30), Records{keyRecord(K::KEY_RELEASED, c.key)});
+  }
+}
+
+// Real key strokes, queued and taken in one pass, in the order they were typed.
+TEST_F(InputManagerWindowTest, TypedKeysArriveTranslatedInTypingOrder) {
+  struct Case {
+    const char* x_key;
+    int key;
+  };
+  const Case cases[] = {
+      {"q", K::Q},           {"z", K::Z},           {"1", K::NUM1},          {"9", K::NUM9},
+      {"Escape", K::ESCAPE}, {"Return", K::RETURN}, {"Tab", K::TAB},         {"Up", K::UPARROW},
+      {"Down", K::DOWNARROW}, {"Left", K::LEFTARROW}, {"Right", K::RIGHTARROW}, {"Pause", K::PAUSE},
+      {"grave", K::TILDE},   {"period", K::PERIOD}, {"comma", K::COMMA},     {"slash", K::SLASH},
+      {"equal", K::EQUAL},   {"backslash", K::BACKSLASH}, {"apostrophe", K::QUOTE},
+      {"semicolon", K::SEMICOLON}, {"KP_Add", K::PLUS}, {"KP_Multiply", K::MULTIPLY},
+      {"Control_L", K::LEFTCONTROL}, {"Control_R", K::RIGHTCONTROL}, {"Shift_L", K::LEFTSHIFT},
+      {"F1", K::F1},
+      // Keys without an engine meaning still arrive, as their code + 97.
+      {"bracketleft", 46 + 97}, {"minus", 56 + 97}, {"Home", 64 + 97}, {"KP_Divide", 70 + 97},
+  };
+  Records expected;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(x().tap(c.x_key)) << c.x_key;
+    expected.push_back(keyRecord(K::KEY_PRESSED, c.key));
+    expected.push_back(keyRecord(K::KEY_RELEASED, c.key));
+  }
+  EXPECT_EQ(pass(150), expected);
+}
+
+TEST_F(InputManagerWindowTest, MovingThePointerReportsItsCellWithNoButton) {
+  x().moveTo(134, 112);
+  EXPECT_EQ(pass(), Records{mouseRecord(M::MOVED, M::UNDEFINED_MOUSE_BUTTON, zp::Vector(10.46875f, 3.5f))});
+  x().moveTo(1000, 700);
+  EXPECT_EQ(pass(), Records{mouseRecord(M::MOVED, M::UNDEFINED_MOUSE_BUTTON, cells(1000, 700))});
+}
+
+TEST_F(InputManagerWindowTest, AClickIsSeenAsClickedThenPressedInTheSamePass) {
+  struct Case {
+    int x_button;
+    int button;
+  };
+  const Case cases[] = {{1, M::LEFT}, {3, M::RIGHT}, {2, M::MIDDLE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x_button);
+    x().moveTo(260, 170);
+    pass();
+    x().buttonDown(c.x_button);
+    EXPECT_EQ(pass(), (Records{mouseRecord(M::CLICKED, c.button, cells(260, 170)),
+                               mouseRecord(M::PRESSED, c.button, cells(260, 170))}));
+    // Held: pressed again with the pointer's current cell.
+    x().moveTo(400, 300);
+    EXPECT_EQ(pass(), (Records{mouseRecord(M::MOVED, M::UNDEFINED_MOUSE_BUTTON, cells(400, 300)),
+                               mouseRecord(M::PRESSED, c.button, cells(400, 300))}));
+    // A release sends nothing.
+    x().buttonUp(c.x_button);
+    EXPECT_EQ(pass(), Records{});
+  }
+}
+
+TEST_F(InputManagerWindowTest, ARightClickWhileLeftIsHeldIsReportedAsLeft) {
+  x().moveTo(300, 200);
+  pass();
+  x().buttonDown(1);
+  pass();
+  x().buttonDown(3);
+  // Held buttons are reported left, right, middle.
+  EXPECT_EQ(pass(), (Records{mouseRecord(M::CLICKED, M::LEFT, cells(300, 200)),
+                             mouseRecord(M::PRESSED, M::LEFT, cells(300, 200)),
+                             mouseRecord(M::PRESSED, M::RIGHT, cells(300, 200))}));
+  x().buttonUp(3);
+  x().buttonUp(1);
+}
+
+TEST_F(InputManagerWindowTest, APassDeliversQueuedEventsThenHeldButtonsThenHeldKeys) {
+  x().moveTo(64, 64);
+  ASSERT_TRUE(x().keyDown("w"));
+  x().buttonDown(1);
+  ASSERT_TRUE(x().tap("e"));
+  EXPECT_EQ(pass(), (Records{mouseRecord(M::MOVED, -1, cells(64, 64)), keyRecord(K::KEY_PRESSED, K::W),
+                             mouseRecord(M::CLICKED, M::LEFT, cells(64, 64)), keyRecord(K::KEY_PRESSED, K::E),
+                             keyRecord(K::KEY_RELEASED, K::E), mouseRecord(M::PRESSED, M::LEFT, cells(64, 64)),
+                             keyRecord(K::KEY_DOWN, K::W)}));
+  x().buttonUp(1);
+  ASSERT_TRUE(x().keyUp("w"));
+}
+
+// Closing ends the pass at once: what came before is delivered, what came after
+// waits for the next pass, and nothing held is reported in the closing pass.
+TEST_F(InputManagerWindowTest, ClosingTheWindowSetsGameOverAndEndsThePass) {
+  zp::LogManager::getInstance().setLogLevel(1);
+  x().moveTo(128, 96);
+  pass();
+  ASSERT_TRUE(x().keyDown("a"));
+  x().buttonDown(1);
+  x().requestClose();
+  ASSERT_TRUE(x().tap("x"));
+
+  EXPECT_EQ(pass(), (Records{keyRecord(K::KEY_PRESSED, K::A), mouseRecord(M::CLICKED, M::LEFT, zp::Vector(10, 3))}));
+  EXPECT_TRUE(zp::GameManager::getInstance().getGameOver());
+  EXPECT_EQ(countLogged("InputManager::getInput(): Window close event. Setting game over."), 1);
+
+  EXPECT_EQ(pass(), (Records{keyRecord(K::KEY_PRESSED, K::X), keyRecord(K::KEY_RELEASED, K::X),
+                             mouseRecord(M::PRESSED, M::LEFT, zp::Vector(10, 3)), keyRecord(K::KEY_DOWN, K::A)}));
+  x().buttonUp(1);
+  ASSERT_TRUE(x().keyUp("a"));
+}
+
+TEST_F(InputManagerWindowTest, ClosingTheWindowEndsTheGameLoopAfterThatPass) {
+  // Should the loop not notice the close, this stops it, and the count shows it.
+  auto* p_guard = new zp_test::Probe("Guard");
+  ASSERT_EQ(p_guard->registerInterest(zp::STEP_EVENT), 0);
+  p_guard->on_event = [](zp_test::Probe*, const zp::Event* p_event) {
+    const auto* p_step = dynamic_cast<const zp::EventStep*>(p_event);
+    if (p_step != nullptr && p_step->getStepCount() >= 50) zp::GameManager::getInstance().setGameOver(true);
+  };
+
+  x().requestClose();
+  x().settle();
+  zp::GameManager::getInstance().run();
+  EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 1);
+  EXPECT_EQ(p_guard->count(zp::STEP_EVENT), 1);
+}
+
+TEST_F(InputManagerWindowTest, StartAndStopSwitchKeyRepeatWithTheirLogLines) {
+  zp::LogManager::getInstance().setLogLevel(5);
+  input().shutDown();
+  EXPECT_FALSE(input().isStarted());
+  EXPECT_EQ(input().startUp(), 0);
+  EXPECT_EQ(input().startUp(), 0);
+  EXPECT_EQ(messages(), (std::vector<std::string>{
+                            "InputManager::shutDown(): Keyboard repeat enabled.",
+                            "InputManager::shutDown(): successfully stopped.",
+                            "InputManager::startUp(): Keyboard repeated disabled.",
+                            "InputManager::startUp(): successfully started.",
+                            "InputManager::startUp(): Already started."}));
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// Compares the path search with a plain implementation of the list procedure
+// it must agree with (open and closed lists searched linearly, every blocked
+// test a fresh collision query) on random worlds.
+#include <zephel/path/PathFind.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <zephel/world/Box.h>
+#include <zephel/events/Event.h>
+#include <zephel/events/EventPath.h>
+#include "LogCapture.h"
+#include <zephel/world/Object.h>
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/world/Path.h>
+#include <zephel/path/PathManager.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
+#include <zephel/core/utility.h>
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+struct ListNode {
+  float g = 0;
+  float f = 0;
+  Cell parent;
+};
+
+class ListSearch {
+ public:
+  ListSearch(zp::Object* p_o, Cell init_start, Cell init_goal, zp::Object* p_init_target)
+      : p_object(p_o), p_target(p_init_target), start(init_start), goal(init_goal) {
+    zp::Box boundary = zp::WorldManager::getInstance().getBoundary();
+    graph.assign(static_cast<int>(boundary.getVertical()),
+                 std::vector<ListNode>(static_cast<int>(boundary.getHorizontal())));
+    graph[start.second][start.first].g = 0;
+  }
+
+  int cycleOnce() {
+    Cell current = start;
+    if (!open.empty()) {
+      size_t best = open.size() - 1;
+      for (size_t i = open.size() - 1; i-- > 0;) {
+        if (node(open[i]).f < node(open[best]).f) best = i;
+      }
+      current = open[best];
+    }
+    for (size_t i = 0; i < open.size(); i++) {
+      if (open[i] == current) {
+        open.erase(open.begin() + static_cast<long>(i));
+        break;
+      }
+    }
+    closed.push_back(current);
+    if (current == goal) found = true;
+    if (p_target) {
+      zp::Box here = zp::getWorldBox(p_object, position(current));
+      zp::Box there = zp::getWorldBox(p_target, position(goal));
+      if (zp::boxIntersectsBox(here, there)) {
+        found = true;
+        goal = current;
+      }
+    }
+    if (found) return 2;
+    int x = current.first;
+    int y = current.second;
+    for (int ny = y - 1; ny <= y + 1; ny++) {
+      for (int nx = x - 1; nx <= x + 1; nx++) {
+        if (nx == x && ny == y) continue;
+        zp::Box boundary = zp::WorldManager::getInstance().getBoundary();
+        if (nx < 0 || ny < 0 || nx >= static_cast<int>(boundary.getHorizontal()) ||
+            ny >= static_cast<int>(boundary.getVertical()))
+          continue;
+        Cell next(nx, ny);
+        if (contains(closed, next)) continue;
+        if (isBlocked(nx, ny)) continue;
+        if (nx != x && ny != y && isBlocked(nx, y) && isBlocked(x, ny)) continue;
+        int dx = nx - x;
+        int dy = ny - y;
+        float step = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+        float g_new = step + node(current).g;
+        bool in_open = contains(open, next);
+        if (in_open && g_new > node(next).g) continue;
+        if (!in_open) open.push_back(next);
+        int hx = goal.first - nx;
+        int hy = goal.second - ny;
+        node(next).parent = current;
+        node(next).g = g_new;
+        node(next).f = g_new + static_cast<float>(std::sqrt(static_cast<double>(hx * hx + hy * hy)));
+      }
+    }
+    return open.empty() ? 0 : 1;
+  }
+
+  zp::Path getPath() const {
+    zp::Path path;
+    if (!found) return path;
+    std::vector<Cell> cells;
+    for (Cell c = goal; c != start; c = graph[c.second][c.first].parent) cells.push_back(c);
+    cells.push_back(start);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) path.addNode(position(*it));
+    return path;
+  }
+
+ private:
+  static zp::Vector position(Cell c) { return zp::Vector(static_cast<float>(c.first), static_cast<float>(c.second)); }
+  static bool contains(const std::vector<Cell>& list, Cell c) {
+    for (const Cell& e : list)
+      if (e == c) return true;
+    return false;
+  }
+  ListNode& node(Cell c) { return graph[c.second][c.first]; }
+
+  bool isBlocked(int x, int y) const {
+    zp::ObjectList collisions = zp::WorldManager::getInstance().getCollisions(p_object, position({x, y}));
+    zp::ObjectListIterator li(&collisions);
+    for (li.first(); !li.isDone(); li.next()) {
+      if (li.currentObject()->getSolidness() != zp::HARD) continue;
+      return !zp::boxContainsPosition(zp::getWorldBox(li.currentObject()), position(goal));
+    }
+    return false;
+  }
+
+  zp::Object* p_object;
+  zp::Object* p_target;
+  Cell start;
+  Cell goal;
+  std::vector<std::vector<ListNode>> graph;
+  std::vector<Cell> open;
+  std::vector<Cell> closed;
+  bool found = false;
+};
+
+// Keeps the first search outcome it is told, then lets the base object end
+// the search.
+class Recorder : public zp::Object {
+ public:
+  int eventHandler(const zp::Event* p_event) override {
+    if (p_event->getType() == zp::PATH_EVENT) {
+      const auto* p_path_event = dynamic_cast<const zp::EventPath*>(p_event);
+      if (p_path_event && events++ == 0) {
+        result = p_path_event->getResult();
+        route = p_path_event->getPath();
+      }
+    }
+    return zp::Object::eventHandler(p_event);
+  }
+  int events = 0;
+  int result = -1;
+  zp::Path route;
+};
+
+std::string describe(const zp::Path& path) { return zp::toString(path); }
+
+// A random world of up to 40 x 40 cells: HARD and some SOFT objects of 1 x 1
+// to 3 x 2 cells, at whole or half cells, with boxes that stop short of the
+// next cell or reach it exactly; a seeker with a box of its own; start, goal
+// and sometimes a target object.
+struct World {
+  Recorder* seeker = nullptr;
+  zp::Object* target = nullptr;
+  Cell start;
+  Cell goal;
+  std::string summary;
+
+  explicit World(uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int width = uniform(1, 40);
+    int height = uniform(1, 40);
+    zp::WorldManager::getInstance().setBoundary(
+        zp::Box(zp::Vector(0, 0), static_cast<float>(width), static_cast<float>(height)));
+    auto randomBox = [&](int max_w, int max_h) {
+      int w = uniform(1, max_w);
+      int h = uniform(1, max_h);
+      float shrink = uniform(0, 3) == 0 ? 0.0f : 0.01f;
+      return zp::Box(zp::Vector(-0.5f, -0.5f), w - shrink, h - shrink);
+    };
+    int cells = width * height;
+    int count = cells * uniform(0, 30) / 100 / 2;
+    for (int i = 0; i < count; i++) {
+      zp::Object* p_o = new zp::Object;
+      float half_x = uniform(0, 5) == 0 ? 0.5f : 0.0f;
+      float half_y = uniform(0, 5) == 0 ? 0.5f : 0.0f;
+      p_o->setPosition(zp::Vector(uniform(0, width - 1) + half_x, uniform(0, height - 1) + half_y));
+      p_o->setBox(randomBox(3, 2));
+      if (uniform(0, 6) == 0) p_o->setSolidness(zp::SOFT);
+    }
+    start = {uniform(0, width - 1), uniform(0, height - 1)};
+    goal = {uniform(0, width - 1), uniform(0, height - 1)};
+    seeker = new Recorder;
+    seeker->setSolidness(uniform(0, 1) == 0 ? zp::HARD : zp::SPECTRAL);
+    seeker->setPosition(zp::Vector(static_cast<float>(start.first), static_cast<float>(start.second)));
+    if (uniform(0, 2) == 0) seeker->setBox(randomBox(2, 2));
+    if (uniform(0, 2) == 0) {
+      target = new zp::Object;
+      target->setSolidness(uniform(0, 1) == 0 ? zp::HARD : zp::SOFT);
+      target->setPosition(zp::Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
+      target->setBox(randomBox(3, 3));
+    }
+    std::ostringstream text;
+    text << "seed " << seed << ": " << width << " x " << height << ", " << count << " obstacles, (" << start.first
+         << "," << start.second << ") to (" << goal.first << "," << goal.second << ")"
+         << (target ? " with a target" : "");
+    summary = text.str();
+  }
+};
+
+class PathFindDifferential : public zp_test::LogCapture {
+ protected:
+  void SetUp() override {
+    LogCapture::SetUp();
+    ASSERT_EQ(zp::WorldManager::getInstance().startUp(), 0);
+  }
+  void TearDown() override {
+    zp::WorldManager::getInstance().shutDown();
+    zp::PathManager::getInstance().shutDown();
+    LogCapture::TearDown();
+  }
+  void clearWorld() {
+    zp::WorldManager::getInstance().shutDown();
+    ASSERT_EQ(zp::WorldManager::getInstance().startUp(), 0);
+  }
+};
+
+TEST_F(PathFindDifferential, EveryStepAgreesWithTheListProcedure) {
+  int found = 0;
+  int failed = 0;
+  for (uint32_t seed = 1; seed <= 200; seed++) {
+    World world(seed);
+    SCOPED_TRACE(world.summary);
+    ListSearch reference(world.seeker, world.start, world.goal, world.target);
+    zp::PathFind search(world.seeker, world.start.first, world.start.second, world.goal.first, world.goal.second,
+                        world.target);
+    int expected = 1;
+    for (int steps = 0; expected == 1; steps++) {
+      ASSERT_LT(steps, 100000);
+      expected = reference.cycleOnce();
+      ASSERT_EQ(search.cycleOnce(), expected) << "at step " << steps;
+      ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "at step " << steps;
+    }
+    (expected == 2 ? found : failed)++;
+    // A finished search keeps reporting; with a target its goal may move on.
+    for (int again = 0; again < 3; again++) {
+      int outcome = reference.cycleOnce();
+      ASSERT_EQ(search.cycleOnce(), outcome) << "after the end, step " << again;
+      ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "after the end, step " << again;
+    }
+    clearWorld();
+  }
+  // The worlds must exercise both outcomes.
+  EXPECT_GT(found, 50);
+  EXPECT_GT(failed, 10);
+}
+
+TEST_F(PathFindDifferential, SearchesRunByThePathManagerAgreeWithTheListProcedure) {
+  ASSERT_EQ(zp::PathManager::getInstance().startUp(), 0);
+  for (uint32_t seed = 1001; seed <= 1200; seed++) {
+    World world(seed);
+    SCOPED_TRACE(world.summary);
+    ListSearch reference(world.seeker, world.start, world.goal, world.target);
+    int expected = 1;
+    for (int steps = 0; expected == 1 && steps < 100000; steps++) expected = reference.cycleOnce();
+
+    if (world.target) {
+      ASSERT_EQ(world.seeker->findPath(world.target), 0);
+    } else {
+      ASSERT_EQ(world.seeker->findPath(zp::Vector(static_cast<float>(world.goal.first),
+                                                  static_cast<float>(world.goal.second))),
+                0);
+    }
+    zp::PathManager::getInstance().cycle(600000);
+    ASSERT_EQ(world.seeker->events, 1);
+    EXPECT_EQ(world.seeker->result, expected);
+    EXPECT_EQ(describe(world.seeker->route), describe(reference.getPath()));
+    EXPECT_EQ(zp::PathManager::getInstance().getPathFindCount(), 0);
+    EXPECT_EQ(world.seeker->getPathFind(), nullptr);
+    if (expected == 2) {
+      EXPECT_EQ(describe(world.seeker->getPath()), describe(reference.getPath()));
+      EXPECT_TRUE(world.seeker->getFollowPath());
+    }
+    clearWorld();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include <zephel/path/PathManager.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <zephel/world/Box.h>
+#include <zephel/events/Event.h>
+#include <zephel/events/EventPath.h>
+#include "LogCapture.h"
+#include <zephel/world/Object.h>
+#include <zephel/world/Path.h>
+#include <zephel/path/PathFind.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
+#include <zephel/core/utility.h>
+
+namespace {
+
+// Records every search outcome it is told (the ids of the seekers told, in
+// one list shared by all), then lets the base object handle the event.
+class Seeker : public zp::Object {
+ public:
+  int eventHandler(const zp::Event* p_event) override {
+    const auto* p_path_event = dynamic_cast<const zp::EventPath*>(p_event);
+    if (p_path_event) {
+      results.push_back(p_path_event->getResult());
+      routes.push_back(zp::toString(p_path_event->getPath()));
+      heard.push_back(getId());
+    }
+    if (p_path_event && p_leave) zp::PathManager::getInstance().removePathFind(p_leave);
+    return zp::Object::eventHandler(p_event);
+  }
+  // A search this seeker takes off the manager's list when told an outcome.
+  zp::PathFind* p_leave = nullptr;
+  std::vector<int> results;
+  std::vector<std::string> routes;
+  static std::vector<int> heard;
+};
+std::vector<int> Seeker::heard;
+
+class PathManagerTest : public zp_test::LogCapture {
+ protected:
+  void SetUp() override {
+    LogCapture::SetUp();
+    ASSERT_EQ(zp::WorldManager::getInstance().startUp(), 0);
+    world().setBoundary(zp::Box(zp::Vector(0, 0), 10, 10));
+    ASSERT_EQ(manager().startUp(), 0);
+  }
+  void TearDown() override {
+    manager().shutDown();
+    world().shutDown();
+    LogCapture::TearDown();
+  }
+  static zp::PathManager& manager() { return zp::PathManager::getInstance(); }
+  static zp::WorldManager& world() { return zp::WorldManager::getInstance(); }
+
+  static zp::Object* block(float x, float y, float w = 0.99f, float h = 0.99f) {
+    zp::Object* p_o = new zp::Object;
+    p_o->setPosition(zp::Vector(x, y));
+    p_o->setBox(zp::Box(zp::Vector(-0.5f, -0.5f), w, h));
+    return p_o;
+  }
+  static Seeker* seekerAt(float x, float y) {
+    Seeker* p_s = new Seeker;
+    p_s->setSolidness(zp::SPECTRAL);
+    p_s->setPosition(zp::Vector(x, y));
+    return p_s;
+  }
+  // Runs cycles until nothing is pending; the bound only stops a search that
+  // never ends.
+  static void cycleUntilDone() {
+    for (int i = 0; i < 10000 && manager().getPathFindCount() > 0; i++) manager().cycle(100);
+  }
+};
+
+TEST_F(PathManagerTest, StartingTwiceLogsAndSucceeds) {
+  EXPECT_EQ(manager().startUp(), 0);
+  EXPECT_EQ(countLogged("PathManager::startup(): already started."), 1);
+  EXPECT_TRUE(manager().isStarted());
+}
+
+TEST_F(PathManagerTest, AFinishedSearchIsHandedToItsObjectWhichFollowsTheRoute) {
+  Seeker* seeker = seekerAt(0, 0);
+  seeker->setActive(false);  // activity plays no part in the delivery
+  ASSERT_EQ(seeker->findPath(zp::Vector(3.2f, -0.4f)), 0);
+  EXPECT_NE(seeker->getPathFind(), nullptr);
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FOUND});
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{"0 0|1 0|2 0|3 0|"});
+  EXPECT_EQ(zp::toString(seeker->getPath()), "0 0|1 0|2 0|3 0|");
+  EXPECT_EQ(seeker->getPath().getIndex(), 0);
+  EXPECT_TRUE(seeker->getFollowPath());
+  EXPECT_EQ(seeker->getPathFind(), nullptr);
+  EXPECT_EQ(manager().getPathFindCount(), 0);
+}
+
+TEST_F(PathManagerTest, AFailedSearchEndsWithAnEmptyPathAndLeavesTheObjectsPathAlone) {
+  block(1, 0);
+  block(0, 1);
+  Seeker* seeker = seekerAt(0, 0);
+  zp::Path old_path;
+  old_path.addNode(zp::Vector(5, 5));
+  seeker->setPath(old_path);
+  ASSERT_EQ(seeker->findPath(zp::Vector(1, 1)), 0);
+  cycleUntilDone();
+
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FAILED});
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{""});
+  EXPECT_EQ(seeker->getPath(), old_path);
+  EXPECT_FALSE(seeker->getFollowPath());
+  EXPECT_EQ(seeker->getPathFind(), nullptr);
+}
+
+TEST_F(PathManagerTest, ASecondRequestReplacesThePendingSearch) {
+  Seeker* seeker = seekerAt(0, 0);
+  ASSERT_EQ(seeker->findPath(zp::Vector(9, 9)), 0);
+  zp::PathFind* first = seeker->getPathFind();
+  ASSERT_EQ(seeker->findPath(zp::Vector(0, 2)), 0);
+  EXPECT_NE(seeker->getPathFind(), first);
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+  EXPECT_EQ(seeker->routes, std::vector<std::string>{"0 0|0 1|0 2|"});
+}
+
+TEST_F(PathManagerTest, ObjectsGoingAwayTakeTheirSearchAlongAndFailTheSearchesAimedAtThem) {
+  Seeker* leaving = seekerAt(0, 0);
+  ASSERT_EQ(leaving->findPath(zp::Vector(9, 9)), 0);
+  Seeker* chaser = seekerAt(0, 9);
+  zp::Object* quarry = block(9, 0);
+  ASSERT_EQ(chaser->findPath(quarry), 0);
+  EXPECT_EQ(manager().getPathFindCount(), 2);
+
+  world().markForDelete(leaving);
+  world().markForDelete(quarry);
+  world().update();
+  EXPECT_EQ(manager().getPathFindCount(), 1);
+  cycleUntilDone();
+  EXPECT_EQ(chaser->results, std::vector<int>{zp::PATH_FAILED});
+  EXPECT_TRUE(logged("PathFind::cycleOnce(): target object destroyed.  Cannot find path."));
+}
+
+TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthers) {
+  Seeker::heard.clear();
+  // Searches that end at once; each seeker takes its own off the list.
+  std::vector<Seeker*> seekers;
+  std::vector<std::unique_ptr<zp::PathFind>> jobs;
+  for (int i = 0; i < 3; i++) {
+    seekers.push_back(seekerAt(static_cast<float>(i), 0));
+    jobs.emplace_back(new zp::PathFind(seekers[i], i, 0, i, 0));
+    seekers[i]->p_leave = jobs[i].get();
+  }
+  for (int i : {0, 1, 0, 2}) ASSERT_EQ(manager().addPathFind(jobs[i].get()), 0);
+  EXPECT_EQ(manager().addPathFind(nullptr), -1);
+  EXPECT_TRUE(logged("PathManager::addPathFind(): Error! no path search given."));
+
+  EXPECT_EQ(manager().removePathFind(jobs[0].get()), 0);
+  EXPECT_EQ(manager().getPathFindCount(), 2);
+  EXPECT_EQ(manager().removePathFind(jobs[0].get()), -1);
+  EXPECT_EQ(manager().removePathFind(nullptr), -1);
+
+  cycleUntilDone();
+  EXPECT_EQ(Seeker::heard, (std::vector<int>{seekers[1]->getId(), seekers[2]->getId()}));
+  EXPECT_EQ(manager().getPathFindCount(), 0);
+}
+
+// A corridor of 20000 cells takes far longer than one millisecond to search,
+// so the first cycle ends with the search under way. Between the two cycles
+// the corridor walls go and a wall closes the corridor itself: the search can
+// go on only if the second cycle sees the wall cells beside it as free now.
+TEST_F(PathManagerTest, EachCycleSeesTheWorldAsItIsNow) {
+  const float length = 20000;
+  world().setBoundary(zp::Box(zp::Vector(0, 0), length, 3));
+  zp::Object* top = block(0, 0, length - 1.01f);  // leaves the goal's cell free
+  zp::Object* bottom = block(0, 2, length - 0.01f);
+  Seeker* seeker = seekerAt(0, 1);
+  ASSERT_EQ(seeker->findPath(zp::Vector(length - 1, 0)), 0);
+
+  manager().cycle(1);
+  ASSERT_TRUE(seeker->results.empty()) << "the search must still be under way";
+  top->setPosition(zp::Vector(0, -100));
+  bottom->setPosition(zp::Vector(0, -100));
+  block(1, 1, length - 1.01f);
+
+  cycleUntilDone();
+  EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FOUND});
+  zp::Path route = seeker->getPath();
+  ASSERT_GT(route.getNodeCount(), 0);
+  EXPECT_EQ(route.getNode(route.getNodeCount() - 1), zp::Vector(length - 1, 0));
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/Sprite.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The two-frame example sprite: 16 lines, every one ended by a line feed.
+const Lines EXAMPLE = {"<HEADER>", "frames 2", "width 3",  "height 1", "color green", "slowdown 4",
+                       "</HEADER>", "<BODY>",  "-o-",      "end",      "(o)",         "end",
+                       "</BODY>",  "<FOOTER>", "version 1", "</FOOTER>"};
+
+std::string joined(const Lines& lines, const std::string& ending = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + ending;
+  return text;
+}
+
+// The example with the header lines (file lines 2 to 6) replaced.
+Lines withHeader(const Lines& header) {
+  Lines lines = {"<HEADER>"};
+  lines.insert(lines.end(), header.begin(), header.end());
+  lines.insert(lines.end(), EXAMPLE.begin() + 6, EXAMPLE.end());
+  return lines;
+}
+
+std::string writeExample() {
+  const std::string path = zp_test::tempDir() + "/example.txt";
+  std::ofstream(path, std::ios::binary) << joined(EXAMPLE);
+  return path;
+}
+
+class SpriteLoading : public zp_test::LogCapture {
+ protected:
+  void SetUp() override {
+    LogCapture::SetUp();
+    ASSERT_EQ(rm().startUp(), 0);
+  }
+  void TearDown() override {
+    rm().shutDown();
+    LogCapture::TearDown();
+  }
+
+  static zp::ResourceManager& rm() { return zp::ResourceManager::getInstance(); }
+
+  std::string writeFile(const std::string& name, const std::string& text) {
+    const std::string path = zp_test::tempDir() + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path;
+  }
+
+  // Loads text as a sprite file and returns the messages written by the load,
+  // from the line after "Loading sprite" on.
+  Lines load(const std::string& text, int expected_result, const std::string& label = "s") {
+    const std::string path = writeFile("sprite.txt", text);
+    const size_t before = messages().size();
+    EXPECT_EQ(rm().loadSprite(path, label), expected_result);
+    Lines written = messages();
+    written.erase(written.begin(), written.begin() + static_cast<long>(before));
+    if (!written.empty() && written.front() == "RM::loadSprite(): Loading sprite '" + path + "'.")
+      written.erase(written.begin());
+    return written;
+  }
+};
+
+TEST_F(SpriteLoading, TheExampleFileLoadsWithEveryValueOfItsHeader) {
+  for (const std::string& ending : {std::string("\n"), std::string("\r\n")}) {
+    SCOPED_TRACE(ending == "\n" ? "line feeds" : "carriage returns and line feeds");
+    rm().shutDown();
+    ASSERT_EQ(rm().startUp(), 0);
+    EXPECT_EQ(load(joined(EXAMPLE, ending), 0, "saucer"),
+              Lines({"RM::loadSprite(): Sprite 'saucer' loaded."}));
+    zp::Sprite* p_sprite = rm().getSprite("saucer");
+    ASSERT_NE(p_sprite, nullptr);
+    EXPECT_EQ(p_sprite->getLabel(), "saucer");
+    EXPECT_EQ(p_sprite->getFrameCount(), 2);
+    EXPECT_EQ(p_sprite->getWidth(), 3);
+    EXPECT_EQ(p_sprite->getHeight(), 1);
+    EXPECT_EQ(p_sprite->getColor(), zp::GREEN);
+    EXPECT_EQ(p_sprite->getSlowdown(), 4);
+    EXPECT_EQ(p_sprite->getTransparency(), 0);
+    EXPECT_EQ(p_sprite->getFrame(0).getData(), "-o-");
+    EXPECT_EQ(p_sprite->getFrame(1).getData(), "(o)");
+    EXPECT_EQ(p_sprite->getFrame(1).getWidth(), 3);
+    EXPECT_EQ(p_sprite->getFrame(1).getHeight(), 1);
+  }
+}
+
+TEST_F(SpriteLoading, FramesOfSeveralRowsKeepTheirRowsInOrder) {
+  const Lines lines = {"<HEADER>", "frames 1", "width 2", "height 3", "</HEADER>", "<BODY>", "ab",
+                       "cd",       "ef",       "end",     "</BODY>",  "<FOOTER>",  "version 2",
+                       "</FOOTER>"};
+  EXPECT_EQ(load(joined(lines), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+  zp::Sprite* p_sprite = rm().getSprite("s");
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->getFrame(0).getData(), "abcdef");
+  EXPECT_EQ(p_sprite->getColor(), zp::WHITE);
+  EXPECT_EQ(p_sprite->getSlowdown(), 0);
+}
+
+// Header lines are matched by prefix and the last matching line wins.
+TEST_F(SpriteLoading, HeaderValuesFollowTheKeyMatchingRules) {
+  struct Case {
+    const char* name;
+    Lines header;
+    zp::Color color;
+    char transparency;
+    int slowdown;
+  };
+  const Case cases[] = {
+      {"a second width line wins", {"frames 2", "width 5", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"default is white", {"frames 2", "width 3", "height 1", "color default"}, zp::WHITE, 0, 0},
+      {"a colour by name", {"frames 2", "width 3", "height 1", "color magenta"}, zp::MAGENTA, 0, 0},
+      {"hash is transparent", {"frames 2", "width 3", "height 1", "transparency #"}, zp::WHITE, '#', 0},
+      {"two spaces make space transparent", {"frames 2", "width 3", "height 1", "transparency  "},
+       zp::WHITE, ' ', 0},
+      {"only the first character counts", {"frames 2", "width 3", "height 1", "transparency *+"},
+       zp::WHITE, '*', 0},
+      {"slowdown -1 is missing", {"frames 2", "width 3", "height 1", "slowdown -1"}, zp::WHITE, 0, 0},
+      {"any separator, then decimal digits up to the first other character",
+       {"frames 2", "width:  +3x", "height 1", "slowdown\t7 steps"}, zp::WHITE, 0, 7},
+      {"framesize is taken by frames before frames 2 wins",
+       {"framesize 9", "frames 2", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"an unknown key is only unused", {"frames 2", "speed 9", "width 3", "height 1"}, zp::WHITE, 0, 0},
+      {"a key alone is missing, the colour stays default",
+       {"frames 2", "width 3", "height 1", "color"}, zp::WHITE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rm().shutDown();
+    ASSERT_EQ(rm().startUp(), 0);
+    EXPECT_EQ(load(joined(withHeader(c.header)), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+    zp::Sprite* p_sprite = rm().getSprite("s");
+    ASSERT_NE(p_sprite, nullptr);
+    EXPECT_EQ(p_sprite->getWidth(), 3);
+    EXPECT_EQ(p_sprite->getColor(), c.color);
+    EXPECT_EQ(p_sprite->getTransparency(), c.transparency);
+    EXPECT_EQ(p_sprite->getSlowdown(), c.slowdown);
+    EXPECT_EQ(p_sprite->getFrameCount(), 2);
+  }
+}
+
+// Each broken file, with the exact lines that explain it.
+TEST_F(SpriteLoading, BrokenFilesFailWithLinesThatSayWhereAndWhy) {
+  const std::string not_loaded = "RM::loadSprite(): Sprite 's' not loaded.";
+  auto replaced = [](size_t index, const std::string& line) {
+    Lines lines = EXAMPLE;
+    lines[index] = line;
+    return joined(lines);
+  };
+  auto inserted = [](size_t index, const std::string& line) {
+    Lines lines = EXAMPLE;
+    lines.insert(lines.begin() + static_cast<long>(index), line);
+    return joined(lines);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines expected;
+  };
+  const std::string example = joined(EXAMPLE);
+  Lines unused = EXAMPLE;
+  unused.insert(unused.begin() + 4, "speed 3");
+  unused[9] = "-oo-";
+  const std::string unused_then_long_row = joined(unused);
+  const Case cases[] = {
+      {"missing width", replaced(2, "wide 3"),
+       {"RM::loadSprite(): Error! Missing 'width' in header.", not_loaded}},
+      {"frames -1 counts as missing", replaced(1, "frames -1"),
+       {"RM::loadSprite(): Error! Missing 'frames' in header.", not_loaded}},
+      {"a height line that is the key alone", replaced(3, "height"),
+       {"RM::loadSprite(): Error! Missing 'height' in header.", not_loaded}},
+      {"a bare key after a good line takes the value away", inserted(2, "frames"),
+       {"RM::loadSprite(): Error! Missing 'frames' in header.", not_loaded}},
+      {"colour names are lower case", replaced(4, "color Red"),
+       {"RM::loadSprite(): Error! Unrecognized color 'Red'.",
+        "  Valid colors are: black, red, green, yellow,",
+        "                    blue, magenta, cyan and white.", not_loaded}},
+      {"a row too long", replaced(8, "-oo-"),
+       {"\tError! Line 9: Line length is 4 (frame width is 3).", "\tLine 9: '-oo-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a row too short in the second frame", replaced(10, "()"),
+       {"\tError! Line 11: Line length is 2 (frame width is 3).", "\tLine 11: '()'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"an unused header line keeps later numbers right", unused_then_long_row,
+       {"\tError! Line 10: Line length is 4 (frame width is 3).", "\tLine 10: '-oo-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"no end line", replaced(9, "edn"),
+       {"\tError! Line 10: Expected 'end'.", "\tLine 10: 'edn'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"too few frames", replaced(1, "frames 3"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"extra body lines", inserted(12, "xyz"),
+       {"\tline 13: xyz", not_loaded}},
+      {"frames 0 leaves the whole body extra", replaced(1, "frames 0"),
+       {"\tline 9: -o-", "\tline 10: end", "\tline 11: (o)", "\tline 12: end", not_loaded}},
+      {"framesize after frames 2 reads as 0", inserted(2, "framesize 9"),
+       {"\tline 10: -o-", "\tline 11: end", "\tline 12: (o)", "\tline 13: end", not_loaded}},
+      {"a negative frame count", replaced(1, "frames -2"),
+       {"RM::loadSprite(): Error! Unable to create Sprite.", not_loaded}},
+      {"missing version", replaced(14, "author me"),
+       {"RM::loadSprite(): Error! Missing 'version' in FOOTER (line 15).", not_loaded}},
+      {"a version line that is the key alone", replaced(14, "version"),
+       {"RM::loadSprite(): Error! Missing 'version' in FOOTER (line 16).", not_loaded}},
+      {"no line feed at the end", example.substr(0, example.size() - 1),
+       {"getLine(): Error! Unexpected end of file.",
+        "readData(): Error! Never encountered '</FOOTER>'.", not_loaded}},
+      {"a blank line between sections", inserted(7, ""),
+       {"readData(): Error line 8! Expected '<BODY>', have ''.", not_loaded}},
+      {"a blank line inside a section", inserted(3, ""),
+       {"readData(): Error! Never encountered '</HEADER>'.", not_loaded}},
+      {"a wrong first line", replaced(0, "<HEAD>"),
+       {"readData(): Error line 1! Expected '<HEADER>', have '<HEAD>'.", not_loaded}},
+      {"an empty section", joined({"<HEADER>", "</HEADER>"}), {not_loaded}},
+      {"an empty file", "",
+       {"getLine(): Error! Unexpected end of file.",
+        "readData(): Error line 1! Expected '<HEADER>', have ''.", not_loaded}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.text, -1), c.expected);
+    EXPECT_EQ(rm().getSprite("s"), nullptr);
+  }
+}
+
+// Absurd numbers and bytes that are no text: each load ends with its lines,
+// takes no more memory than the file's size calls for, and stores nothing.
+TEST_F(SpriteLoading, HostileFilesFailWithoutCrashingOrClaimingMemory) {
+  const std::string not_loaded = "RM::loadSprite(): Sprite 's' not loaded.";
+  auto replaced = [](size_t index, const std::string& line) {
+    Lines lines = EXAMPLE;
+    lines[index] = line;
+    return joined(lines);
+  };
+  const std::string megabyte_row(4 << 20, 'x');
+  const char binary_bytes[] = "\x7f" "ELF\x02\x01\x00\x00\xff\xfe<HEADER>\r\r\x00\n";
+  const std::string binary(binary_bytes, sizeof binary_bytes - 1);
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"two thousand million frames over a body of two", replaced(1, "frames 2000000000"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"a frame count beyond int saturates", replaced(1, "frames 99999999999999999999"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"a width beyond int saturates", replaced(2, "width 99999999999"),
+       {"\tError! Line 9: Line length is 3 (frame width is 2147483647).", "\tLine 9: '-o-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a huge height", replaced(3, "height 2147483647"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"a negative width", replaced(2, "width -3"),
+       {"\tError! Line 9: Line length is 3 (frame width is -3).", "\tLine 9: '-o-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a negative height", replaced(3, "height -4"),
+       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"height 0 gives frames without characters", replaced(3, "height 0"),
+       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a row of megabytes", replaced(8, megabyte_row),
+       {"\tError! Line 9: Line length is 4194304 (frame width is 3).",
+        "\tLine 9: '" + megabyte_row + "'", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"binary bytes", binary,
+       {"readData(): Error line 1! Expected '<HEADER>', have '\x7f" "ELF\x02\x01'.", not_loaded}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.text, -1), c.expected);
+    EXPECT_EQ(rm().getSprite("s"), nullptr);
+  }
+}
+
+TEST_F(SpriteLoading, TheThousandAndFirstSpriteIsRefusedBeforeItsFileIsOpened) {
+  const std::string path = writeFile("example.txt", joined(EXAMPLE));
+  for (int i = 0; i < zp::MAX_SPRITES; i++) {
+    ASSERT_EQ(rm().loadSprite(path, "s" + std::to_string(i)), 0) << i;
+  }
+  const size_t before = messages().size();
+  EXPECT_EQ(rm().loadSprite(zp_test::tempDir() + "/missing.txt", "one too many"), -1);
+  const Lines all = messages();
+  EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+            Lines({"RM::loadSprite(): Error! Cannot add more Sprites (max is 1000).",
+                   "RM::loadSprite(): Sprite 'one too many' not loaded."}));
+  EXPECT_NE(rm().getSprite("s999"), nullptr);
+}
+
+TEST_F(SpriteLoading, LookupsFindTheFirstSpriteWithTheLabelOrSayItIsMissing) {
+  Lines wide = EXAMPLE;
+  wide[4] = "color red";
+  ASSERT_EQ(rm().loadSprite(writeFile("a.txt", joined(EXAMPLE)), "twice"), 0);
+  ASSERT_EQ(rm().loadSprite(writeFile("b.txt", joined(wide)), "twice"), 0);
+  zp::Sprite* p_sprite = rm().getSprite("twice");
+  ASSERT_NE(p_sprite, nullptr);
+  EXPECT_EQ(p_sprite->getColor(), zp::GREEN);
+
+  EXPECT_EQ(rm().getSprite("Twice"), nullptr);
+  EXPECT_EQ(messages().back(), "RM::getSprite(): Warning! Sprite 'Twice' not found.");
+}
+
+TEST_F(SpriteLoading, AMissingFileIsNamedInTheLog) {
+  const std::string path = zp_test::tempDir() + "/no-such-sprite.txt";
+  const size_t before = messages().size();
+  EXPECT_EQ(rm().loadSprite(path, "s"), -1);
+  const Lines all = messages();
+  EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+            Lines({"RM::loadSprite(): Loading sprite '" + path + "'.",
+                   "RM::loadSprite(): Error! Cannot open file '" + path + "'.",
+                   "RM::loadSprite(): Sprite 's' not loaded."}));
+}
+
+TEST_F(SpriteLoading, ShutDownDeletesTheSpritesAndStartingTwiceIsHarmless) {
+  const std::string path = writeFile("example.txt", joined(EXAMPLE));
+  ASSERT_EQ(rm().loadSprite(path, "s"), 0);
+  EXPECT_EQ(rm().startUp(), 0);
+  EXPECT_EQ(messages().back(), "RM::startUp(): Already started.");
+  EXPECT_NE(rm().getSprite("s"), nullptr);
+
+  rm().shutDown();
+  EXPECT_FALSE(rm().isStarted());
+  ASSERT_EQ(rm().startUp(), 0);
+  EXPECT_EQ(rm().getSprite("s"), nullptr);
+}
+
+using UnstartedResourceManager = zp_test::LogCapture;
+
+TEST_F(UnstartedResourceManager, RefusesEveryLoad) {
+  zp::ResourceManager& rm = zp::ResourceManager::getInstance();
+  const std::string path = writeExample();
+  EXPECT_EQ(rm.loadSprite(path, "s"), -1);
+  EXPECT_EQ(rm.loadSound(path, "s"), -1);
+  EXPECT_EQ(rm.loadMusic(path, "m"), -1);
+  EXPECT_EQ(messages(), Lines(3, "ResourceManager not started!"));
+}
+
+// Runs the sprite checker on the files and returns its exit status and all it
+// printed.
+int runSpriteCheck(const std::string& arguments, std::string& output) {
+  // The tools sit next to the tests' own directory in the build tree.
+  const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+  const std::filesystem::path build_dir =
+      binary_dir != nullptr ? std::filesystem::path(binary_dir)
+                            : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+  const std::string command =
+      "'" + (build_dir / "tools" / "zp-sprite-check").string() + "' " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SpriteCheck, PrintsTheLoadersLinesAndAVerdictPerFileAndFailsIfOneFails) {
+  const std::string good = writeExample();
+  Lines broken = EXAMPLE;
+  broken[8] = "-oo-";
+  const std::string bad = zp_test::tempDir() + "/broken.txt";
+  std::ofstream(bad, std::ios::binary) << joined(broken);
+
+  std::string output;
+  EXPECT_EQ(runSpriteCheck(good + " " + bad, output), 1);
+  EXPECT_EQ(output, joined({"RM::loadSprite(): Loading sprite '" + good + "'.",
+                            "RM::loadSprite(): Sprite '" + good + "' loaded.",
+                            good + ": ok",
+                            "RM::loadSprite(): Loading sprite '" + bad + "'.",
+                            "\tError! Line 9: Line length is 4 (frame width is 3).",
+                            "\tLine 9: '-oo-'",
+                            "RM::loadSprite(): Error! No frame data to add.",
+                            "RM::loadSprite(): Sprite '" + bad + "' not loaded.",
+                            bad + ": FAILED"}));
+
+  output.clear();
+  EXPECT_EQ(runSpriteCheck(good + " " + good, output), 0) << output;
+  output.clear();
+  EXPECT_EQ(runSpriteCheck("", output), 2);
+  EXPECT_EQ(output, "usage: zp-sprite-check FILE...\n");
+}
+
+}  // namespace
