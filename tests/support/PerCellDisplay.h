@@ -10,6 +10,7 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -40,7 +41,7 @@ class PerCellDisplay {
   }
 
   // One cell as the display collects it: rectangle, then glyph.
-  void drawCell(sf::RenderTarget& target, const zp::DisplayManager::Cell& cell) {
+  void drawCell(sf::RenderTarget& target, const zp::CellBatch::Cell& cell) {
     rectangle.setPosition(cell.x - zp::cellWidth() / 10.0f, cell.y + zp::cellHeight() / 5.0f);
     target.draw(rectangle);
     text.setString(sf::String(cell.ch, std::locale()));
@@ -49,8 +50,8 @@ class PerCellDisplay {
     target.draw(text);
   }
 
-  void drawCells(sf::RenderTarget& target, const std::vector<zp::DisplayManager::Cell>& cells) {
-    for (const zp::DisplayManager::Cell& cell : cells) {
+  void drawCells(sf::RenderTarget& target, const std::vector<zp::CellBatch::Cell>& cells) {
+    for (const zp::CellBatch::Cell& cell : cells) {
       drawCell(target, cell);
     }
   }
