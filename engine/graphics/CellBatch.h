@@ -33,10 +33,11 @@ class CellBatch {
   // Every cell is drawn as rectangle, placed a tenth of a cell left of and a
   // fifth of a cell below the glyph's origin, then text holding the cell's
   // character in its ink, pixel for pixel as those two drawn one after the
-  // other would be: this takes the text's font, character size and style and
-  // the rectangle's size and fill colour. A new look forgets the glyphs placed
-  // so far. The font is not copied and must outlive the cells drawn with it;
-  // a text without a font makes flush draw nothing.
+  // other would be: this takes the text's font, character size and boldness
+  // (regular or bold: lines and slant are not drawn) and the rectangle's size
+  // and fill colour. A new look forgets the glyphs placed so far. The font is
+  // not copied and must outlive the cells drawn with it; a text without a font
+  // makes flush draw nothing.
   void setLook(const sf::Text& text, const sf::RectangleShape& rectangle);
 
   // Appends a cell. False when there is no memory for it; the batch then
