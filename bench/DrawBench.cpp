@@ -19,6 +19,7 @@
 
 #include "../tests/support/PerCellDisplay.h"
 #include <zephel/world/Box.h>
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/events/EventKeyboard.h>
@@ -52,10 +53,10 @@ const zp::Color colors[] = {zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE,
 
 // Draws what the display collected one cell at a time into the window instead,
 // then shows the frame: the way every cell was drawn before the batch.
-void presentPerCell(zp_test::PerCellDisplay& per_cell, std::vector<zp::DisplayManager::Cell>& cells) {
+void presentPerCell(zp_test::PerCellDisplay& per_cell, std::vector<zp::CellBatch::Cell>& cells) {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  cells = display.getBatch();
-  display.clearBatch();
+  cells = display.getCellBatch()->getCells();
+  display.getCellBatch()->clear();
   per_cell.drawCells(*display.getWindow(), cells);
   display.presentFrame();
 }
@@ -124,11 +125,11 @@ void drawFrames(benchmark::State& state, void (*draw)(), Path path) {
     state.SkipWithError("no font for the per-cell drawing");
     return;
   }
-  std::vector<zp::DisplayManager::Cell> cells;
+  std::vector<zp::CellBatch::Cell> cells;
   size_t count = 0;
   for (auto _ : state) {
     draw();
-    count = zp::DisplayManager::getInstance().getBatch().size();
+    count = zp::DisplayManager::getInstance().getCellBatch()->getCells().size();
     if (path == BATCHED) {
       zp::DisplayManager::getInstance().presentFrame();
     } else {
@@ -184,7 +185,7 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
     return;
   }
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  std::vector<zp::DisplayManager::Cell> cells;
+  std::vector<zp::CellBatch::Cell> cells;
   std::vector<double> batched_ms;
   std::vector<double> per_cell_ms;
   using Clock = std::chrono::steady_clock;

@@ -10,6 +10,7 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -31,17 +32,26 @@ class PerCellDisplay {
     const float cell_width = zp::cellWidth();
     const float cell_height = zp::cellHeight();
     const float smaller = cell_width < cell_height ? cell_width : cell_height;
-    rectangle.setSize(sf::Vector2f(cell_width, cell_height));
-    rectangle.setFillColor(zp::colorToSFML(static_cast<zp::Color>(config.getWindowBackgroundColor())));
-    text.setFont(font);
-    text.setStyle(sf::Text::Bold);
-    text.setCharacterSize(static_cast<unsigned int>(config.getFontScale() * smaller));
+    setLook(font, static_cast<unsigned int>(config.getFontScale() * smaller), sf::Text::Bold,
+            sf::Vector2f(cell_width, cell_height),
+            zp::colorToSFML(static_cast<zp::Color>(config.getWindowBackgroundColor())));
     return true;
   }
 
+  // A look of the caller's own: glyphs of the font at this size and style, on
+  // cells of cell_size pixels filled with background.
+  void setLook(const sf::Font& font, unsigned int character_size, sf::Uint32 style, sf::Vector2f cell_size,
+               sf::Color background) {
+    rectangle.setSize(cell_size);
+    rectangle.setFillColor(background);
+    text.setFont(font);
+    text.setStyle(style);
+    text.setCharacterSize(character_size);
+  }
+
   // One cell as the display collects it: rectangle, then glyph.
-  void drawCell(sf::RenderTarget& target, const zp::DisplayManager::Cell& cell) {
-    rectangle.setPosition(cell.x - zp::cellWidth() / 10.0f, cell.y + zp::cellHeight() / 5.0f);
+  void drawCell(sf::RenderTarget& target, const zp::CellBatch::Cell& cell) {
+    rectangle.setPosition(cell.x - rectangle.getSize().x / 10.0f, cell.y + rectangle.getSize().y / 5.0f);
     target.draw(rectangle);
     text.setString(sf::String(cell.ch, std::locale()));
     text.setPosition(cell.x, cell.y);
@@ -49,13 +59,16 @@ class PerCellDisplay {
     target.draw(text);
   }
 
-  void drawCells(sf::RenderTarget& target, const std::vector<zp::DisplayManager::Cell>& cells) {
-    for (const zp::DisplayManager::Cell& cell : cells) {
+  void drawCells(sf::RenderTarget& target, const std::vector<zp::CellBatch::Cell>& cells) {
+    for (const zp::CellBatch::Cell& cell : cells) {
       drawCell(target, cell);
     }
   }
 
   sf::Color background() const { return rectangle.getFillColor(); }
+  // What a batch is given to draw the same cells: CellBatch::setLook(getText(), getRectangle()).
+  const sf::Text& getText() const { return text; }
+  const sf::RectangleShape& getRectangle() const { return rectangle; }
 
  private:
   sf::RectangleShape rectangle;

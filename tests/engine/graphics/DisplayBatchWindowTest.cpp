@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <zephel/world/Box.h>
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
@@ -75,7 +76,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace {
 
-using Cells = std::vector<zp::DisplayManager::Cell>;
+using Cells = std::vector<zp::CellBatch::Cell>;
 
 struct Difference {
   int count = 0;    // pixels that differ
@@ -125,6 +126,7 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
     // another test's window may cover.
     ASSERT_EQ(zp_test::startPrivateXServer(), "");
     WindowFixture::SetUp();
+    ASSERT_NE(display().getCellBatch(), nullptr);
     ASSERT_TRUE(reference.load());
     const sf::Vector2u size = display().getWindow()->getSize();
     p_batched_target = std::make_unique<sf::RenderTexture>();
@@ -134,16 +136,18 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
   }
 
   static zp::DisplayManager& display() { return zp::DisplayManager::getInstance(); }
+  // The characters the display has collected, drawn here into targets of the test's own.
+  static zp::CellBatch& batch() { return *display().getCellBatch(); }
 
   // Runs the drawing through the display, then draws its batch into one render
   // texture and the same cells one by one into the other; what each shows.
   void render(const std::function<void()>& draw, sf::Image& batched, sf::Image& per_cell) {
-    display().clearBatch();
+    batch().clear();
     draw();
-    const Cells cells = display().getBatch();
+    const Cells cells = batch().getCells();
     batched_target().clear(reference.background());
-    ASSERT_EQ(display().flush(batched_target(), true), 0);
-    EXPECT_TRUE(display().getBatch().empty());
+    batch().flush(batched_target(), true);
+    EXPECT_TRUE(batch().getCells().empty());
     batched_target().display();
     batched = batched_target().getTexture().copyToImage();
 
@@ -272,11 +276,11 @@ TEST_F(DisplayBatchWindowTest, AShapeBetweenCharactersKeepsTheOrderOfDrawing) {
 
   clearWindow(sf::Color::Black);
   before();
-  const Cells cells_before = display().getBatch();
+  const Cells cells_before = batch().getCells();
   shape.draw(zp::Vector(12, 5));
-  EXPECT_TRUE(display().getBatch().empty());
+  EXPECT_TRUE(batch().getCells().empty());
   after();
-  const Cells cells_after = display().getBatch();
+  const Cells cells_after = batch().getCells();
   const sf::Image batched = capture();
 
   clearWindow(sf::Color::Black);
@@ -337,10 +341,10 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
   };
   Cells cells;
   const auto collect = [&](const std::function<void()>& draw) {
-    display().clearBatch();
+    batch().clear();
     draw();
-    cells = display().getBatch();
-    display().clearBatch();
+    cells = batch().getCells();
+    batch().clear();
   };
   const Frame frames[] = {
       {"a full screen", full_screen,
@@ -387,18 +391,17 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
 // Without memory for the vertices the batch is drawn a cell at a time, and
 // the pixels are the same.
 TEST_F(DisplayBatchWindowTest, WithoutMemoryForTheVerticesCellsAreDrawnOneByOneAlike) {
-  display().clearBatch();
+  batch().clear();
   for (int y = 0; y < 24; y++)
     for (int x = 0; x < 80; x++)
       display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
                               static_cast<char>('!' + (x + 3 * y) % 94), ALL_COLORS[1 + (x + y) % 7]);
-  const Cells cells = display().getBatch();
+  const Cells cells = batch().getCells();
   batched_target().clear(reference.background());
   // The vertices of a full screen take about a megabyte; the rest far less.
   refuse_from = 256 * 1024;
-  const int result = display().flush(batched_target(), true);
+  batch().flush(batched_target(), true);
   refuse_from = SIZE_MAX;
-  EXPECT_EQ(result, 0);
   EXPECT_EQ(countLogged("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell."), 1);
   batched_target().display();
   const sf::Image batched = batched_target().getTexture().copyToImage();
@@ -428,7 +431,7 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
   refuse_from = 40000;
   three_screens();
   refuse_from = SIZE_MAX;
-  EXPECT_EQ(display().getBatch().size(), 5760u % 2048u);
+  EXPECT_EQ(batch().getCells().size(), 5760u % 2048u);
   EXPECT_EQ(countLogged("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell."), 2);
   EXPECT_EQ(countLogged("DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn."), 0);
   display().presentFrame();
@@ -436,8 +439,8 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
   const sf::Image batched = zp_test::shownPixels(p_x, window.getSystemHandle(), 1024, 768);
 
   three_screens();
-  const Cells cells = display().getBatch();
-  display().clearBatch();
+  const Cells cells = batch().getCells();
+  batch().clear();
   ASSERT_EQ(cells.size(), 5760u);
   reference.drawCells(window, cells);
   display().presentFrame();
@@ -510,7 +513,7 @@ TEST_F(DisplayBatchWindowTest, AWarmPassAllocatesNothingForItsCells) {
     ASSERT_EQ(display().presentFrame(), 0);
   }
   EXPECT_EQ(count(full_screen), 0);
-  EXPECT_EQ(display().getBatch().size(), 80u * 24u);
+  EXPECT_EQ(batch().getCells().size(), 80u * 24u);
   const int drawing_a_screen = count([] { display().presentFrame(); });
   display().drawCharacter(zp::Vector(1, 1), 'a', zp::RED);
   const int drawing_a_cell = count([] { display().presentFrame(); });
@@ -523,7 +526,7 @@ TEST_F(DisplayBatchWindowTest, AWarmPassAllocatesNothingForItsCells) {
               full_screen();
             }),
             0);
-  display().clearBatch();
+  batch().clear();
 }
 
 }  // namespace

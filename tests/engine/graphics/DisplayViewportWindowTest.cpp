@@ -6,17 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/graphics/DisplayManager.h>
 #include "PerCellDisplay.h"
 #include "WindowFixture.h"
 
 namespace {
 
-using Cells = std::vector<zp::DisplayManager::Cell>;
+using Cells = std::vector<zp::CellBatch::Cell>;
 
 class DisplayViewportWindowTest : public zp_test::WindowFixture {
  protected:
   static zp::DisplayManager& display() { return zp::DisplayManager::getInstance(); }
+  static zp::CellBatch& batch() { return *display().getCellBatch(); }
 
   // A full screen of characters in every colour.
   static void fullScreen() {
@@ -68,9 +70,9 @@ TEST_F(DisplayViewportWindowTest, CharactersLandInTheViewportAsPerCellDrawingPut
 
     clearWindow(sf::Color::Black);
     window.setView(view);
-    display().clearBatch();
+    batch().clear();
     fullScreen();
-    const Cells cells = display().getBatch();
+    const Cells cells = batch().getCells();
     const sf::Image batched = capture();
     // The view is the window's own, and it stays.
     EXPECT_EQ(window.getView().getViewport(), c.viewport) << c.what;
@@ -108,8 +110,8 @@ TEST_F(DisplayViewportWindowTest, OnAFreshlyClearedWindowTheBatchKeepsToTheViewp
   sf::Texture back_buffer;
   ASSERT_TRUE(back_buffer.create(1024, 768));
   fullScreen();
-  const Cells cells = display().getBatch();
-  ASSERT_EQ(display().flush(window, true), 0);
+  const Cells cells = batch().getCells();
+  batch().flush(window, true);
   back_buffer.update(window);
   const sf::Image batched = back_buffer.copyToImage();
   ASSERT_EQ(display().presentFrame(), 0);

@@ -1,0 +1,377 @@
+#include <zephel/graphics/CellBatch.h>
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <new>
+
+#include <SFML/Graphics.hpp>
+
+#include <zephel/core/LogManager.h>
+
+namespace zp {
+
+namespace {
+
+// The side of the tiles that file the ink of a batch, in pixels.
+constexpr int INK_TILE = 32;
+
+// Pixel positions worked out here differ from the driver's by far less than
+// this; pixel centres lie half a pixel from the whole-pixel edges used.
+constexpr float SLACK = 0.01f;
+
+// Two triangles of background colour over [left, right] x [top, bottom], in
+// the corner order sf::RectangleShape draws them. They sample the middle of
+// the white texels the font's page keeps in its top-left corner, so that the
+// tint is the colour itself.
+void paperQuad(sf::Vertex* p_out, float left, float top, float right, float bottom, sf::Color paper) {
+  const sf::Vector2f white(1.0f, 1.0f);
+  p_out[0] = sf::Vertex(sf::Vector2f(left, top), paper, white);
+  p_out[1] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[2] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[3] = sf::Vertex(sf::Vector2f(left, bottom), paper, white);
+  p_out[4] = sf::Vertex(sf::Vector2f(right, top), paper, white);
+  p_out[5] = sf::Vertex(sf::Vector2f(right, bottom), paper, white);
+}
+
+}  // namespace
+
+// Where the corners of a cell's quads land. sf::Text and sf::RectangleShape
+// hand their quads to the graphics driver in their own coordinates with their
+// position as a transform, and the driver combines the two with the view as
+// fl(fl(a * local) + fl(fl(a * position) + c)) per axis. Adding position and
+// local here instead would round differently in the last bit and shift a few
+// glyph edge pixels by one shade; so the batch works the clip coordinates out
+// the same way and draws them through a view that leaves them as they are.
+struct CellBatch::Placement {
+  bool clip;  // false when the view turns: plain target coordinates then
+  float a, c;  // x scale and offset of the view
+  float b, d;  // y scale and offset
+
+  // A target pixel edge in clip coordinates (when the view is the target's
+  // default, target pixels and view coordinates are one).
+  float x(float pixel) const { return a * pixel + c; }
+  float y(float pixel) const { return b * pixel + d; }
+
+  sf::Vector2f place(sf::Vector2f origin, float local_x, float local_y) const {
+    if (!clip) {
+      return sf::Vector2f(origin.x + local_x, origin.y + local_y);
+    }
+    float origin_x = a * origin.x;
+    origin_x += c;
+    float origin_y = b * origin.y;
+    origin_y += d;
+    float y = b * local_y;
+    y += origin_y;
+    float x = a * local_x;
+    x += origin_x;
+    return sf::Vector2f(x, y);
+  }
+};
+
+CellBatch::CellBatch()
+    : p_font(nullptr),
+      character_size(0),
+      bold(false),
+      cell_width(0.0f),
+      cell_height(0.0f),
+      background(sf::Color::Black),
+      cells(),
+      vertices(),
+      glyph_quads(),
+      ink_on(false),
+      ink_width(0),
+      ink_height(0),
+      ink_columns(0),
+      ink_rows(0),
+      ink_boxes(),
+      ink_tiles(),
+      ink_links(),
+      ink_cell(0) {}
+
+void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangle) {
+  p_font = text.getFont();
+  character_size = text.getCharacterSize();
+  bold = (text.getStyle() & sf::Text::Bold) != 0;
+  cell_width = rectangle.getSize().x;
+  cell_height = rectangle.getSize().y;
+  background = rectangle.getFillColor();
+  // A new font or size moves every glyph on the font's pages.
+  for (GlyphQuad& quad : glyph_quads) {
+    quad.loaded = false;
+  }
+}
+
+bool CellBatch::add(const Cell& cell) {
+  try {
+    cells.push_back(cell);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+const std::vector<CellBatch::Cell>& CellBatch::getCells() const { return cells; }
+
+void CellBatch::clear() { cells.clear(); }
+
+void CellBatch::flush(sf::RenderTarget& target, bool target_clear) {
+  if (cells.empty() || p_font == nullptr) {
+    cells.clear();
+    return;
+  }
+  // Before the view changes: trimming needs the target's own pixel grid.
+  ink_on = target_clear && startInk(target);
+  const size_t needed = cells.size() * (ink_on ? MAX_CELL_VERTICES : 12);
+  bool whole = true;
+  if (vertices.size() < needed) {
+    try {
+      vertices.resize(needed);
+    } catch (const std::bad_alloc&) {
+      whole = false;
+    }
+  }
+  const sf::View view = target.getView();
+  const float* p_matrix = view.getTransform().getMatrix();
+  Placement placement;
+  placement.clip = p_matrix[1] == 0.0f && p_matrix[4] == 0.0f;
+  placement.a = p_matrix[0];
+  placement.c = p_matrix[12];
+  placement.b = p_matrix[5];
+  placement.d = p_matrix[13];
+  if (placement.clip) {
+    // Centre (0, 0), size (2, -2): a view whose transform is the identity. The
+    // viewport stays the target's: clip coordinates land inside it.
+    sf::View identity(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f));
+    identity.setViewport(view.getViewport());
+    target.setView(identity);
+  }
+
+  sf::RenderStates states;
+  if (whole) {
+    size_t count = 0;
+    for (const Cell& cell : cells) {
+      count += static_cast<size_t>(cellVertices(cell, placement, &vertices[count]));
+    }
+    // Only now: loading a glyph can give the page a bigger texture.
+    states.texture = &p_font->getTexture(character_size);
+    target.draw(vertices.data(), count, sf::Triangles, states);
+  } else {
+    // Slower, same pixels.
+    LogManager::getInstance().writeLog(
+        "DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
+    for (const Cell& cell : cells) {
+      sf::Vertex cell_vertices[MAX_CELL_VERTICES];
+      const int count = cellVertices(cell, placement, cell_vertices);
+      states.texture = &p_font->getTexture(character_size);
+      target.draw(cell_vertices, static_cast<size_t>(count), sf::Triangles, states);
+    }
+  }
+  if (placement.clip) {
+    target.setView(view);
+  }
+  ink_on = false;
+  cells.clear();
+}
+
+// The pixels [first, end) of a row of size pixels whose centres a shape from
+// low to high covers, give or take SLACK: a pixel is covered when its centre
+// lies inside, and the driver's idea of the edges differs from ours by less.
+void CellBatch::pixelsCovered(float low, float high, int size, int& first, int& end) {
+  const float limit = static_cast<float>(size);
+  first = static_cast<int>(std::ceil(std::min(std::max(low - 0.5f - SLACK, 0.0f), limit)));
+  end = static_cast<int>(std::floor(std::min(std::max(high - 0.5f + SLACK, -1.0f), limit - 1.0f))) + 1;
+}
+
+bool CellBatch::startInk(const sf::RenderTarget& target) {
+  const sf::View& view = target.getView();
+  const sf::Vector2u size = target.getSize();
+  const sf::Vector2f pixels(static_cast<float>(size.x), static_cast<float>(size.y));
+  if (size.x == 0 || size.y == 0 || view.getRotation() != 0.0f || view.getSize() != pixels ||
+      view.getCenter() != pixels / 2.0f || view.getViewport() != sf::FloatRect(0, 0, 1, 1)) {
+    return false;
+  }
+  ink_width = static_cast<int>(size.x);
+  ink_height = static_cast<int>(size.y);
+  ink_columns = (ink_width + INK_TILE - 1) / INK_TILE;
+  ink_rows = (ink_height + INK_TILE - 1) / INK_TILE;
+  try {
+    // Capacity stays from frame to frame: a warm pass allocates nothing here.
+    ink_tiles.assign(static_cast<size_t>(ink_columns) * static_cast<size_t>(ink_rows), -1);
+    ink_boxes.clear();
+    ink_links.clear();
+    ink_boxes.reserve(cells.size());
+    ink_links.reserve(cells.size() * 4);
+  } catch (const std::bad_alloc&) {
+    // Whole backgrounds: slower, same pixels.
+    return false;
+  }
+  ink_cell = 0;
+  return true;
+}
+
+bool CellBatch::addInk(float left, float top, float right, float bottom) {
+  if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) {
+    // Where the driver puts such a quad is not worth guessing.
+    ink_on = false;
+    return true;
+  }
+  // The pixels of the target it may cover: ink outside it is never seen.
+  int l, r, t, b;
+  pixelsCovered(left, right, ink_width, l, r);
+  pixelsCovered(top, bottom, ink_height, t, b);
+  if (l >= r || t >= b) {
+    return false;
+  }
+  try {
+    const int box = static_cast<int>(ink_boxes.size());
+    ink_boxes.push_back(InkBox{l, t, r, b, -1});
+    for (int row = t / INK_TILE; row <= (b - 1) / INK_TILE; row++) {
+      for (int column = l / INK_TILE; column <= (r - 1) / INK_TILE; column++) {
+        int& head = ink_tiles[static_cast<size_t>(row * ink_columns + column)];
+        ink_links.push_back(InkLink{box, head});
+        head = static_cast<int>(ink_links.size()) - 1;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The record is incomplete; the rest of the batch draws whole backgrounds.
+    ink_on = false;
+  }
+  return true;
+}
+
+int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float left, float top,
+                             float right, float bottom, sf::Vertex* p_out) {
+  // The background in target pixels, as the driver will place it to within
+  // SLACK; left .. bottom are its exact edges in clip coordinates.
+  const float paper_left = cell.x - cell_width / 10.0f;
+  const float paper_top = cell.y + cell_height / 5.0f;
+  const float paper_right = paper_left + cell_width;
+  const float paper_bottom = paper_top + cell_height;
+  if (!(std::isfinite(paper_left) && std::isfinite(paper_top) && std::isfinite(paper_right) &&
+        std::isfinite(paper_bottom))) {
+    return -1;
+  }
+  int l, r, t, b;
+  pixelsCovered(paper_left, paper_right, ink_width, l, r);
+  pixelsCovered(paper_top, paper_bottom, ink_height, t, b);
+  if (l >= r || t >= b) {
+    // Covering no pixel of the target, it changes nothing.
+    return 0;
+  }
+  int pieces = 0;
+  for (int row = t / INK_TILE; row <= (b - 1) / INK_TILE; row++) {
+    for (int column = l / INK_TILE; column <= (r - 1) / INK_TILE; column++) {
+      int link = ink_tiles[static_cast<size_t>(row * ink_columns + column)];
+      for (; link != -1; link = ink_links[static_cast<size_t>(link)].next) {
+        InkBox& box = ink_boxes[static_cast<size_t>(ink_links[static_cast<size_t>(link)].box)];
+        if (box.seen_by == ink_cell) {
+          continue;
+        }
+        box.seen_by = ink_cell;
+        if (std::max(box.left, l) >= std::min(box.right, r) || std::max(box.top, t) >= std::min(box.bottom, b)) {
+          continue;
+        }
+        if (pieces == 3) {
+          // Ink all around: one whole background is cheaper than more pieces.
+          return -1;
+        }
+        // Where the ink ends inside the background, the piece stops at the
+        // ink's whole-pixel edge; elsewhere it keeps the background's own edge,
+        // so that it covers no pixel the background would not.
+        const float piece_left = box.left > l ? placement.x(static_cast<float>(box.left)) : left;
+        const float piece_right = box.right < r ? placement.x(static_cast<float>(box.right)) : right;
+        const float piece_top = box.top > t ? placement.y(static_cast<float>(box.top)) : top;
+        const float piece_bottom = box.bottom < b ? placement.y(static_cast<float>(box.bottom)) : bottom;
+        paperQuad(p_out + 6 * pieces, piece_left, piece_top, piece_right, piece_bottom, background);
+        pieces++;
+      }
+    }
+  }
+  return 6 * pieces;
+}
+
+const CellBatch::GlyphQuad& CellBatch::glyphQuad(char ch) {
+  GlyphQuad& quad = glyph_quads[static_cast<unsigned char>(ch)];
+  if (quad.loaded) {
+    return quad;
+  }
+  quad = GlyphQuad();
+  try {
+    // What a one-character sf::Text sees: the character in the default locale.
+    const sf::Uint32 code = sf::String(ch, std::locale())[0];
+    quad.loaded = true;
+    // Text lays out whitespace without a quad and skips carriage returns.
+    if (code == ' ' || code == '\t' || code == '\n' || code == '\r') {
+      return quad;
+    }
+    const sf::Glyph& glyph = p_font->getGlyph(code, character_size, bold);
+    // Text puts the baseline one character size below the origin and pads the
+    // glyph's quad by a pixel on all sides, on screen and on the page alike.
+    // The sums are written as Text forms them, so that they round the same.
+    const float padding = 1.0f;
+    const float baseline = static_cast<float>(character_size);
+    quad.has_ink = true;
+    quad.left = 0.0f + (glyph.bounds.left - padding);
+    quad.top = baseline + (glyph.bounds.top - padding);
+    quad.right = 0.0f + (glyph.bounds.left + glyph.bounds.width + padding);
+    quad.bottom = baseline + (glyph.bounds.top + glyph.bounds.height + padding);
+    quad.u1 = static_cast<float>(glyph.textureRect.left) - padding;
+    quad.v1 = static_cast<float>(glyph.textureRect.top) - padding;
+    quad.u2 = static_cast<float>(glyph.textureRect.left + glyph.textureRect.width) + padding;
+    quad.v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + padding;
+  } catch (const std::bad_alloc&) {
+    quad = GlyphQuad();
+    LogManager::getInstance().writeLog(
+        "DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
+        static_cast<int>(static_cast<unsigned char>(ch)));
+  }
+  return quad;
+}
+
+int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Vertex* p_out) {
+  // The background is painted in the same call as the glyphs (see paperQuad),
+  // so that the order of cells holds. It sits a tenth of a cell left of and a
+  // fifth of a cell below the glyph's origin, where the font's ink falls.
+  const sf::Vector2f paper_origin(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
+  const sf::Vector2f paper_left_top = placement.place(paper_origin, 0.0f, 0.0f);
+  const sf::Vector2f paper_right_bottom = placement.place(paper_origin, cell_width, cell_height);
+  const float left = paper_left_top.x;
+  const float top = paper_left_top.y;
+  const float right = paper_right_bottom.x;
+  const float bottom = paper_right_bottom.y;
+  // On a clear target the background matters only where earlier glyphs put
+  // ink: everywhere else it would paint the background colour over itself.
+  int count = ink_on ? paperVertices(cell, placement, left, top, right, bottom, p_out) : -1;
+  if (count < 0) {
+    paperQuad(p_out, left, top, right, bottom, background);
+    count = 6;
+  }
+  ink_cell++;
+
+  const GlyphQuad& quad = glyphQuad(cell.ch);
+  if (!quad.has_ink) {
+    return count;
+  }
+  // A glyph that covers no pixel of the target is left out.
+  if (ink_on && !addInk(cell.x + quad.left, cell.y + quad.top, cell.x + quad.right, cell.y + quad.bottom)) {
+    return count;
+  }
+  const sf::Vector2f origin(cell.x, cell.y);
+  const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
+  const sf::Vector2f glyph_right_bottom = placement.place(origin, quad.right, quad.bottom);
+  const float glyph_left = glyph_left_top.x;
+  const float glyph_top = glyph_left_top.y;
+  const float glyph_right = glyph_right_bottom.x;
+  const float glyph_bottom = glyph_right_bottom.y;
+  sf::Vertex* p_glyph = p_out + count;
+  p_glyph[0] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), cell.ink, sf::Vector2f(quad.u1, quad.v1));
+  p_glyph[1] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[2] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[3] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[4] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[5] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
+  return count + 6;
+}
+
+}  // namespace zp

@@ -1,0 +1,121 @@
+// The characters of a pass, collected and drawn into a target in one call. The
+// display manager owns one and fills it; tests and benchmarks draw its cells
+// elsewhere. Internal to the engine: not installed.
+//
+//   CellBatch batch;
+//   batch.setLook(text, rectangle);          // font, size, style; cell size, background
+//   batch.add(CellBatch::Cell{128.0f, 96.0f, 'M', sf::Color::Red});
+//   batch.flush(window, window_is_clear);    // one draw call; the batch is empty after
+#pragma once
+
+#include <vector>
+
+#include <SFML/Graphics.hpp>
+
+namespace zp {
+
+class CellBatch {
+ public:
+  // One character waiting to be drawn: its glyph's origin in target pixels, the
+  // character and its ink. Its background is the look's background colour.
+  struct Cell {
+    float x;
+    float y;
+    char ch;
+    sf::Color ink;
+  };
+
+  CellBatch();
+
+  CellBatch(const CellBatch&) = delete;
+  CellBatch& operator=(const CellBatch&) = delete;
+
+  // Every cell is drawn as rectangle, placed a tenth of a cell left of and a
+  // fifth of a cell below the glyph's origin, then text holding the cell's
+  // character in its ink, pixel for pixel as those two drawn one after the
+  // other would be: this takes the text's font, character size and boldness
+  // (regular or bold: lines and slant are not drawn) and the rectangle's size
+  // and fill colour. A new look forgets the glyphs placed so far. The font is
+  // not copied and must outlive the cells drawn with it; a text without a font
+  // makes flush draw nothing.
+  void setLook(const sf::Text& text, const sf::RectangleShape& rectangle);
+
+  // Appends a cell. False when there is no memory for it; the batch then
+  // holds what it held.
+  bool add(const Cell& cell);
+  // The cells collected since the last flush, in drawing order.
+  const std::vector<Cell>& getCells() const;
+  // Forgets the collected cells without drawing them.
+  void clear();
+
+  // Draws the cells into target in one call and empties the batch.
+  // target_clear promises that the target holds nothing but the background
+  // colour since it was last cleared: backgrounds are then drawn only where
+  // earlier glyphs of the batch inked the target, which leaves the same pixels
+  // at a fraction of the fill. The target's view is used and left as it was.
+  // Without memory for the vertices the cells are drawn one at a time, with a
+  // warning in the log.
+  void flush(sf::RenderTarget& target, bool target_clear = false);
+
+ private:
+  // Where one character's glyph quad lies relative to its cell's glyph origin,
+  // and where the font's page holds the glyph, as a one-character sf::Text of
+  // the look's style and size would place it.
+  struct GlyphQuad {
+    bool loaded;
+    bool has_ink;
+    float left, top, right, bottom;
+    float u1, v1, u2, v2;
+  };
+  const GlyphQuad& glyphQuad(char ch);
+  struct Placement;
+  // The most vertices cellVertices writes for one cell: up to three pieces of
+  // background and a glyph, two triangles each.
+  static constexpr int MAX_CELL_VERTICES = 24;
+  // The background of a cell and its glyph quad; the number of vertices
+  // written (0 to MAX_CELL_VERTICES).
+  int cellVertices(const Cell& cell, const Placement& placement, sf::Vertex* p_out);
+
+  // The pixels each glyph of the batch may have inked on a clear target, filed
+  // by 32 x 32 pixel tiles, so that a background is drawn only over them.
+  struct InkBox {
+    int left, top, right, bottom;  // pixel edges: [left, right) x [top, bottom)
+    int seen_by;                   // the last cell that met it, against duplicates
+  };
+  struct InkLink {
+    int box;
+    int next;
+  };
+  static void pixelsCovered(float low, float high, int size, int& first, int& end);
+  // Whether backgrounds may be trimmed on this target; resets the record.
+  bool startInk(const sf::RenderTarget& target);
+  // Files a glyph's quad (target pixels); false when it covers no pixel of
+  // the target and need not be drawn.
+  bool addInk(float left, float top, float right, float bottom);
+  // The pieces of a background that cover earlier ink; -1 when the whole
+  // background is to be drawn.
+  int paperVertices(const Cell& cell, const Placement& placement, float left, float top,
+                    float right, float bottom, sf::Vertex* p_out);
+
+  // The look: not owned, null until a text with a font is given.
+  const sf::Font* p_font;
+  unsigned int character_size;
+  bool bold;
+  float cell_width;
+  float cell_height;
+  sf::Color background;
+  // Both kept from frame to frame, so that a pass allocates nothing once warm.
+  std::vector<Cell> cells;
+  std::vector<sf::Vertex> vertices;
+  GlyphQuad glyph_quads[256];
+  // The ink record of the flush under way; off when backgrounds are drawn whole.
+  bool ink_on;
+  int ink_width, ink_height;
+  int ink_columns, ink_rows;
+  std::vector<InkBox> ink_boxes;
+  std::vector<int> ink_tiles;  // first link of each tile, -1 for none
+  std::vector<InkLink> ink_links;
+  int ink_cell;
+};
+
+}  // namespace zp
