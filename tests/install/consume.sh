@@ -30,6 +30,7 @@ install_engine() {
     [ -e "$prefix/$f" ] || fail "$f was not installed"
   done
   [ ! -e "$prefix/include/zephel/platform" ] || fail "the platform layer's headers were installed"
+  [ ! -e "$prefix/include/zephel/graphics/CellBatch.h" ] || fail "the cell batch's header was installed"
   find "$prefix" -name 'ZephelConfig.cmake' | grep -q . || fail "no ZephelConfig.cmake"
   find "$prefix" -name 'ZephelConfigVersion.cmake' | grep -q . || fail "no ZephelConfigVersion.cmake"
   local usage
