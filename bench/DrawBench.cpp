@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/PerCellDisplay.h"
+#include "PerCellDisplay.h"
 #include <zephel/world/Box.h>
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
