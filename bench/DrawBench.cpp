@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/PerCellDisplay.h"
+#include "PerCellDisplay.h"
 #include <zephel/world/Box.h>
 #include <zephel/graphics/CellBatch.h>
 #include <zephel/core/Config.h>

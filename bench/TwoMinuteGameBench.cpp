@@ -26,7 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/support/Spawn.h"
+#include "Spawn.h"
 
 // Xlib's macros would clash with the names above, so it comes last.
 #include <X11/Xlib.h>

@@ -6,6 +6,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include <zephel/graphics/Color.h>
 
 namespace zp {
 
@@ -20,8 +21,6 @@ constexpr int STYLE_FULLSCREEN = 8;
 // keeps all of that, and the negative side, from overflowing.
 constexpr int FRAME_TIME_MIN = 0;
 constexpr int FRAME_TIME_MAX = 60000;
-
-const char* const COLOR_NAMES[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
 
 }  // namespace
 
@@ -123,14 +122,11 @@ void Config::loadConfig(std::string text) {
 
   value = match(text, "window_background_color");
   if (!value.empty()) {
-    bool known = false;
-    for (int c = 0; c < 8; c++) {
-      if (value == COLOR_NAMES[c]) {
-        window_background_color = c;
-        known = true;
-      }
-    }
-    if (!known) LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+    Color color = BLACK;
+    if (colorFromName(value, color))
+      window_background_color = color;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
   }
 
   value = match(text, "window_style");

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include <zephel/core/LogManager.h>
 
@@ -40,6 +41,33 @@ void forgetMatchCache() {
   p_match_keys = nullptr;
   p_match_values = nullptr;
   match_count = 0;
+}
+
+// Splits a text without white space, as a C string, into the items of the
+// attribute text: at ",", empty items skipped; the key is the first run of
+// characters other than ":" (leading ":" skipped), the value the next run.
+// Calls item(key, value) for each item with a key, value null when it has
+// none, until item returns false. The buffer is cut up in place.
+template <typename Item>
+void splitItems(char* buffer, Item item) {
+  LogManager& log_manager = LogManager::getInstance();
+  int count = 0;
+  char* item_state = nullptr;
+  for (char* p_element = strtok_r(buffer, ",", &item_state); p_element != nullptr;
+       p_element = strtok_r(nullptr, ",", &item_state)) {
+    log_manager.writeLog(25, "\titem number %d", count);
+    log_manager.writeLog(28, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
+    char* token_state = nullptr;
+    char* token = strtok_r(p_element, ":", &token_state);
+    log_manager.writeLog(28, "\ttoken is '%s' (%p)", token != nullptr ? token : "(null)",
+                         static_cast<void*>(token));
+    if (token == nullptr) continue;
+    log_manager.writeLog(25, "\tkey %s", token);
+    const char* value = strtok_r(nullptr, ":", &token_state);
+    log_manager.writeLog(25, "\tval %s", value != nullptr ? value : "");
+    count++;
+    if (!item(token, value)) return;
+  }
 }
 
 }  // namespace
@@ -77,23 +105,12 @@ std::string match(std::string text, std::string key) {
       return "";
     }
 
-    char* item_state = nullptr;
-    for (char* p_element = strtok_r(buffer, ",", &item_state); p_element != nullptr;
-         p_element = strtok_r(nullptr, ",", &item_state)) {
-      log_manager.writeLog(25, "\titem number %d", match_count);
-      log_manager.writeLog(28, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
-      char* token_state = nullptr;
-      char* token = strtok_r(p_element, ":", &token_state);
-      log_manager.writeLog(28, "\ttoken is '%s' (%p)", token != nullptr ? token : "(null)",
-                           static_cast<void*>(token));
-      if (token == nullptr) continue;
-      p_match_keys[match_count] = token;
-      log_manager.writeLog(25, "\tkey %s", token);
-      char* value = strtok_r(nullptr, ":", &token_state);
+    splitItems(buffer, [](const char* item_key, const char* value) {
+      p_match_keys[match_count] = item_key;
       p_match_values[match_count] = value != nullptr ? value : "";
-      log_manager.writeLog(25, "\tval %s", p_match_values[match_count].c_str());
       match_count++;
-    }
+      return true;
+    });
 
     log_manager.writeLog(25, "match(): parsed.");
     for (int i = 0; i < match_count; i++)
@@ -107,6 +124,42 @@ std::string match(std::string text, std::string key) {
     if (p_match_keys[i] == key) return p_match_values[i];
   }
   return "";
+}
+
+std::string matchKeepingSpaces(const std::string& text, const std::string& key) {
+  LogManager::getInstance().writeLog(25, "matchKeepingSpaces(\"%s\", \"%s\")", text.c_str(), key.c_str());
+  // The text without white space, as match() reads it, and where each of its
+  // characters stood in the text.
+  std::vector<char> buffer;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    if (std::isspace(static_cast<unsigned char>(text[i]))) continue;
+    buffer.push_back(text[i]);
+    at.push_back(i);
+  }
+  buffer.push_back('\0');
+
+  std::string result;
+  splitItems(buffer.data(), [&](const char* item_key, const char* value) {
+    if (key != item_key) return true;
+    if (value == nullptr) return false;
+    // From the value's first character to its last in the text, each run of
+    // white space as one space.
+    const std::size_t first = at[static_cast<std::size_t>(value - buffer.data())];
+    const std::size_t last = at[static_cast<std::size_t>(value - buffer.data()) + std::strlen(value) - 1];
+    bool in_space = false;
+    for (std::size_t i = first; i <= last; i++) {
+      if (std::isspace(static_cast<unsigned char>(text[i]))) {
+        in_space = true;
+        continue;
+      }
+      if (in_space) result += ' ';
+      in_space = false;
+      result += text[i];
+    }
+    return false;
+  });
+  return result;
 }
 
 int parseInt(const std::string& text) {

@@ -18,6 +18,10 @@ const char* getTimeString();
 // removed, items "key:value,"), or an empty string. An empty text looks the key
 // up among the items of the last text parsed.
 std::string match(std::string text, std::string key);
+// The same value as match(text, key) finds, but with the white space inside
+// it kept, each run as one space ("1 2|3 4|" stays so). Reads text alone:
+// match()'s parse cache is neither read nor replaced.
+std::string matchKeepingSpaces(const std::string& text, const std::string& key);
 
 // Leading white space, an optional sign, then digits up to the first other
 // character; 0 when there are none. Values beyond int clamp to its limits.

@@ -323,41 +323,21 @@ Vector pixelsToSpaces(Vector pixels) {
 }
 
 void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b) {
-  switch (color) {
-    case BLACK: r = 0; g = 0; b = 0; break;
-    case RED: r = 255; g = 0; b = 0; break;
-    case GREEN: r = 0; g = 255; b = 0; break;
-    case YELLOW: r = 255; g = 255; b = 0; break;
-    case BLUE: r = 0; g = 0; b = 255; break;
-    case MAGENTA: r = 255; g = 0; b = 255; break;
-    case CYAN: r = 0; g = 255; b = 255; break;
-    case WHITE: r = 255; g = 255; b = 255; break;
-    case CUSTOM: break;
-    default:
-      LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.",
-                                         static_cast<int>(color));
-      break;
-  }
+  // CUSTOM leaves the caller's own red, green and blue.
+  if (namedColorRGB(color, r, g, b) || color == CUSTOM) return;
+  LogManager::getInstance().writeLog(5, "colorToRGB(): Color %d not supported.", static_cast<int>(color));
 }
 
 sf::Color colorToSFML(Color color) {
-  switch (color) {
-    case BLACK: return sf::Color::Black;
-    case RED: return sf::Color::Red;
-    case GREEN: return sf::Color::Green;
-    case YELLOW: return sf::Color::Yellow;
-    case BLUE: return sf::Color::Blue;
-    case MAGENTA: return sf::Color::Magenta;
-    case CYAN: return sf::Color::Cyan;
-    case WHITE: return sf::Color::White;
-    case CUSTOM:
-      LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
-      return sf::Color::White;
-    default:
-      LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.",
-                                         static_cast<int>(color));
-      return sf::Color::White;
-  }
+  unsigned char r = 0;
+  unsigned char g = 0;
+  unsigned char b = 0;
+  if (namedColorRGB(color, r, g, b)) return sf::Color(r, g, b);
+  if (color == CUSTOM)
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color is CUSTOM.");
+  else
+    LogManager::getInstance().writeLog(5, "colorToSFML(): Color %d not supported.", static_cast<int>(color));
+  return sf::Color::White;
 }
 
 }  // namespace zp

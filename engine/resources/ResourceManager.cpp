@@ -1,14 +1,14 @@
 #include <zephel/resources/ResourceManager.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <fstream>
 #include <new>
 #include <stdexcept>
 
-#include <zephel/graphics/Color.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/utility.h>
+#include <zephel/graphics/Color.h>
 #include <zephel/graphics/Sprite.h>
 
 namespace zp {
@@ -17,26 +17,6 @@ namespace {
 
 // The sprite reader's line counter; only messages read it.
 int line_number = 0;
-
-// Decimal as the sprite format reads it: leading white space, an optional sign,
-// digits up to the first other character; no digits reads as 0. Values beyond
-// the range of int saturate at its limits instead of wrapping.
-int toInt(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) i++;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    i++;
-  }
-  const long long limit = static_cast<long long>(INT_MAX) + 1;
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {
-    value = std::min(limit, value * 10 + (text[i] - '0'));
-  }
-  if (negative) return static_cast<int>(-value);
-  return static_cast<int>(std::min(value, static_cast<long long>(INT_MAX)));
-}
 
 // Every line that begins with key is taken; the last one's value wins. A line
 // that is the key alone has no value, which counts as the key being missing.
@@ -56,23 +36,6 @@ T matchLine(std::list<std::string>& lines, const std::string& key, const T& none
     line_number++;
   }
   return result;
-}
-
-// The colour names of sprite files; "default" is white.
-bool colorFromName(const std::string& name, Color& color) {
-  static const struct {
-    const char* name;
-    Color color;
-  } names[] = {{"black", BLACK}, {"red", RED},         {"green", GREEN}, {"yellow", YELLOW},
-               {"blue", BLUE},   {"magenta", MAGENTA}, {"cyan", CYAN},   {"white", WHITE},
-               {"default", WHITE}};
-  for (const auto& entry : names) {
-    if (name == entry.name) {
-      color = entry.color;
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -116,7 +79,7 @@ std::list<std::string> readData(std::istream& file, std::string tag) {
 
 int matchLineInt(std::list<std::string>& lines, std::string key) {
   return matchLine<int>(lines, key, -1, "matchLineInt(): Warning! '%s' matches multiple lines.",
-                        toInt);
+                        parseInt);
 }
 
 std::string matchLineStr(std::list<std::string>& lines, std::string key) {
@@ -311,8 +274,9 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   p_sprite->setHeight(height);
   p_sprite->setSlowdown(slowdown);
   p_sprite->setTransparency(transparency);
+  // "default", which a header without a colour also gets, is white.
   Color color = WHITE;
-  if (!colorFromName(color_name, color)) {
+  if (color_name != "default" && !colorFromName(color_name, color)) {
     log.writeLog("RM::loadSprite(): Error! Unrecognized color '%s'.", color_name.c_str());
     log.writeLog("  Valid colors are: black, red, green, yellow,");
     log.writeLog("                    blue, magenta, cyan and white.");

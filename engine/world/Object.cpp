@@ -1,10 +1,8 @@
 #include <zephel/world/Object.h>
 
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <new>
-#include <vector>
 
 #include <zephel/events/Event.h>
 #include <zephel/events/EventKeyboard.h>
@@ -48,53 +46,6 @@ Manager& managerFor(const std::string& event_name) {
       event_name == CUSTOM_NETWORK_EVENT)
     return NetworkManager::getInstance();
   return WorldManager::getInstance();
-}
-
-// The value of the first item with the key, found as match() finds it, but
-// with each run of white space inside the value kept as one space: match()
-// drops white space, and a path node's coordinates are separated by one.
-std::string matchKeepingSpaces(const std::string& text, const std::string& key) {
-  // The text without white space, and where each of its characters stood. Like
-  // match(), which copies the text as a C string, stop at a null character.
-  std::string stripped;
-  std::vector<std::size_t> at;
-  for (std::size_t i = 0; i < text.size() && text[i] != '\0'; i++) {
-    if (std::isspace(static_cast<unsigned char>(text[i]))) continue;
-    stripped += text[i];
-    at.push_back(i);
-  }
-  const std::size_t n = stripped.size();
-  std::size_t item = 0;
-  while (item < n) {
-    std::size_t item_end = stripped.find(',', item);
-    if (item_end == std::string::npos) item_end = n;
-    // The key is the first run of characters other than ":", the value the next.
-    std::size_t k = item;
-    while (k < item_end && stripped[k] == ':') k++;
-    std::size_t k_end = k;
-    while (k_end < item_end && stripped[k_end] != ':') k_end++;
-    if (k < item_end && k_end - k == key.size() && stripped.compare(k, k_end - k, key) == 0) {
-      std::size_t v = k_end;
-      while (v < item_end && stripped[v] == ':') v++;
-      std::size_t v_end = v;
-      while (v_end < item_end && stripped[v_end] != ':') v_end++;
-      std::string value;
-      if (v == v_end) return value;
-      bool in_space = false;
-      for (std::size_t i = at[v]; i <= at[v_end - 1]; i++) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-          in_space = true;
-          continue;
-        }
-        if (in_space) value += ' ';
-        in_space = false;
-        value += text[i];
-      }
-      return value;
-    }
-    item = item_end + 1;
-  }
-  return "";
 }
 
 // Records come from peers and files: a value that is no finite number (no

@@ -1,10 +1,6 @@
 #include "GameFixture.h"
 
-#include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <vector>
-
+#include "TestFiles.h"
 #include <zephel/world/Box.h>
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -26,40 +22,7 @@ namespace {
 
 const char* const SOUND_LABELS[] = {"drop-bag", "drop-empty", "order-fail", "order-success", "pickup"};
 
-void putLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; i++) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
-
-void writeSprite(const std::string& path, int width, int height) {
-  std::ofstream out(path, std::ios::binary);
-  out << "<HEADER>\nframes 1\nwidth " << width << "\nheight " << height << "\ncolor white\n</HEADER>\n<BODY>\n";
-  for (int y = 0; y < height; y++) out << std::string(static_cast<size_t>(width), 'x') << "\n";
-  out << "end\n</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n";
-}
-
-void writeWav(const std::string& path, float seconds) {
-  const uint32_t rate = 8000;
-  const uint32_t samples = static_cast<uint32_t>(seconds * rate);
-  std::ofstream out(path, std::ios::binary);
-  out << "RIFF";
-  putLittleEndian(out, 36 + samples * 2, 4);
-  out << "WAVEfmt ";
-  putLittleEndian(out, 16, 4);
-  putLittleEndian(out, 1, 2);  // PCM
-  putLittleEndian(out, 1, 2);  // mono
-  putLittleEndian(out, rate, 4);
-  putLittleEndian(out, rate * 2, 4);
-  putLittleEndian(out, 2, 2);
-  putLittleEndian(out, 16, 2);
-  out << "data";
-  putLittleEndian(out, samples * 2, 4);
-  for (uint32_t i = 0; i < samples; i++) {
-    auto sample = static_cast<int16_t>(1000 * std::sin(i * 0.3));
-    putLittleEndian(out, static_cast<uint16_t>(sample), 2);
-  }
-}
 
 void GameFixture::SetUp() {
   LogCapture::SetUp();
@@ -72,7 +35,6 @@ void GameFixture::SetUp() {
   world_manager.setBoundary(zp::Box(zp::Vector(0, 0), 80, 24));
   world_manager.setView(zp::Box(zp::Vector(0, 0), 80, 24));
 
-  const std::string dir = tempDir();
   struct SpriteSize {
     const char* label;
     int width, height;
@@ -83,12 +45,10 @@ void GameFixture::SetUp() {
       {"item-cheese", 3, 2}, {"item-egg", 3, 2},    {"item-fish", 3, 2},      {"item-milk", 3, 2},
   };
   for (const SpriteSize& s : sprites) {
-    const std::string path = dir + "/" + s.label + ".txt";
-    writeSprite(path, s.width, s.height);
+    const std::string path = writeSprite(std::string(s.label) + ".txt", s.width, s.height);
     ASSERT_EQ(resource_manager.loadSprite(path, s.label), 0) << s.label;
   }
-  const std::string wav = dir + "/tone.wav";
-  writeWav(wav, 2.0f);
+  const std::string wav = writeWav("tone.wav", 2.0f);
   for (const char* label : SOUND_LABELS) ASSERT_EQ(resource_manager.loadSound(wav, label), 0) << label;
   ASSERT_EQ(resource_manager.loadMusic(wav, "main-music"), 0);
 }

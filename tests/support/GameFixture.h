@@ -17,11 +17,6 @@ class Object;
 
 namespace zp_test {
 
-// Writes a one-frame sprite file of the given size, filled with 'x'.
-void writeSprite(const std::string& path, int width, int height);
-// Writes a mono 16-bit WAV of a quiet tone.
-void writeWav(const std::string& path, float seconds);
-
 class GameFixture : public LogCapture {
  protected:
   void SetUp() override;

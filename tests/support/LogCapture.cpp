@@ -77,6 +77,12 @@ void LogCapture::TearDown() {
 
 std::vector<std::string> LogCapture::messages() const { return logMessages(log_path); }
 
+std::vector<std::string> LogCapture::messagesSince(size_t before) const {
+  std::vector<std::string> all = messages();
+  if (before >= all.size()) return {};
+  return std::vector<std::string>(all.begin() + static_cast<long>(before), all.end());
+}
+
 bool LogCapture::logged(const std::string& message) const { return countLogged(message) > 0; }
 
 int LogCapture::countLogged(const std::string& message) const {

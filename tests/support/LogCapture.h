@@ -29,6 +29,8 @@ class LogCapture : public ::testing::Test {
 
   // The messages written to the log so far (the stamps cut off).
   std::vector<std::string> messages() const;
+  // The messages after the first `before` of them: those a step of the test wrote.
+  std::vector<std::string> messagesSince(size_t before) const;
   // Whether one of the messages is exactly this text.
   bool logged(const std::string& message) const;
   // How many messages are exactly this text.

@@ -1,7 +1,7 @@
 // Characters drawn the slow way: each cell as one background rectangle and one
 // one-character sf::Text, two draw calls a cell. The display's batched drawing
 // must match it pixel for pixel; the drawing benchmark measures it beside the
-// batch. Header-only, so that the benchmarks can use it without the test library.
+// batch.
 #pragma once
 
 #include <locale>

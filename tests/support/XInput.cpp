@@ -1,15 +1,16 @@
 #include "XInput.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "Spawn.h"
+
+// Xlib's macros would clash with the names above, so it comes last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -38,43 +39,9 @@ void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 }  // namespace
 
 std::string startPrivateXServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return "pipe() failed";
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return "fork() failed";
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd_text = std::to_string(fds[1]);
-    // -terminate: the server ends when its last client leaves, so it never
-    // outlives the test process.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           "-terminate", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-
-  // Xvfb writes its display number, then a line end, once it accepts clients.
-  std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p = {fds[0], POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char c = 0;
-    if (read(fds[0], &c, 1) != 1) break;
-    if (c == '\n') break;
-    number += c;
-  }
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGTERM);
-    return "Xvfb did not start (is it installed?)";
-  }
-
-  const std::string display_name = ":" + number;
+  pid_t pid = -1;
+  const std::string display_name = startXvfb(&pid, XvfbEnd::WITH_LAST_CLIENT);
+  if (display_name.empty()) return "Xvfb did not start (is it installed?)";
   // One connection held until the process exits keeps the server from resetting
   // (and ending) between the test's own connections.
   static Display* p_keeper = nullptr;

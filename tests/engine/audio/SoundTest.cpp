@@ -1,4 +1,3 @@
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -12,7 +11,8 @@
 #include <SFML/System/Err.hpp>
 
 #include <zephel/core/GameManager.h>
-#include "LogCapture.h"
+#include "ResourceFixture.h"
+#include "TestFiles.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/audio/Music.h>
 #include <zephel/resources/ResourceManager.h>
@@ -26,57 +26,10 @@ using Lines = std::vector<std::string>;
 const char* const SOUND_OFF =
     "AudioDevice::probe(): Warning! No audio device could be opened: sound and music are off.";
 
-// A mono 16-bit PCM WAV file of a square wave, long enough to be still playing
-// when a test looks at it.
-std::string writeWav(const std::string& name, int seconds = 3) {
-  const uint32_t rate = 22050;
-  const uint32_t samples = rate * static_cast<uint32_t>(seconds);
-  const uint32_t data_bytes = samples * 2;
-  std::string bytes;
-  auto put = [&bytes](uint32_t value, int size) {
-    for (int i = 0; i < size; i++) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  bytes += "RIFF";
-  put(36 + data_bytes, 4);
-  bytes += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(rate, 4);
-  put(rate * 2, 4);
-  put(2, 2);
-  put(16, 2);
-  bytes += "data";
-  put(data_bytes, 4);
-  for (uint32_t i = 0; i < samples; i++) put((i / 50) % 2 ? 0x2000 : 0xe000, 2);
-  const std::string path = zp_test::tempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+using zp_test::writeFile;
+using zp_test::writeWav;
 
-std::string writeText(const std::string& name, const std::string& text) {
-  const std::string path = zp_test::tempDir() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-class Audio : public zp_test::LogCapture {
- protected:
-  void SetUp() override {
-    LogCapture::SetUp();
-    ASSERT_EQ(rm().startUp(), 0);
-  }
-  void TearDown() override {
-    rm().shutDown();
-    LogCapture::TearDown();
-  }
-  static zp::ResourceManager& rm() { return zp::ResourceManager::getInstance(); }
-
-  Lines messagesSince(size_t before) const {
-    const Lines all = messages();
-    return Lines(all.begin() + static_cast<long>(before), all.end());
-  }
-};
+using Audio = zp_test::ResourceFixture;
 
 TEST_F(Audio, ALoadedSoundPlaysLoopsAndStops) {
   ASSERT_EQ(rm().loadSound(writeWav("pop.wav"), "pop"), 0);
@@ -124,7 +77,7 @@ TEST_F(Audio, ALoadedMusicPlaysPausesResumesAndStops) {
 // (or fifty) still fit, and only the next one is refused for the limit.
 TEST_F(Audio, FailedLoadsLeaveTheirSlotFreeUpToTheLimits) {
   const std::string wav = writeWav("short.wav", 1);
-  const std::string not_audio = writeText("not-audio.wav", "<HEADER>\nframes 1\n");
+  const std::string not_audio = writeFile("not-audio.wav", "<HEADER>\nframes 1\n");
   const std::string missing = zp_test::tempDir() + "/missing.ogg";
 
   for (int i = 0; i < zp::MAX_SOUNDS - 1; i++) ASSERT_EQ(rm().loadSound(wav, "s" + std::to_string(i)), 0);
@@ -246,7 +199,7 @@ TEST_F(AudioWithoutDevice, LoadsSucceedNothingPlaysAndOneLineSaysSoundIsOff) {
   EXPECT_TRUE(err.empty()) << err.size() << " bytes on standard error, starting with:\n" << err.substr(0, 2000);
   EXPECT_EQ(messagesSince(before), Lines({SOUND_OFF}));
 
-  const std::string sprite = writeText(
+  const std::string sprite = writeFile(
       "dot.txt",
       "<HEADER>\nframes 1\nwidth 1\nheight 1\n</HEADER>\n<BODY>\n*\nend\n</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n");
   EXPECT_EQ(rm().loadSprite(sprite, "dot"), 0);
@@ -255,7 +208,7 @@ TEST_F(AudioWithoutDevice, LoadsSucceedNothingPlaysAndOneLineSaysSoundIsOff) {
 
 // What would not load with a device does not load without one either.
 TEST_F(AudioWithoutDevice, FilesThatAreNotAudioStillFailWithTheirOwnLine) {
-  const std::string not_audio = writeText("not-audio.wav", "<HEADER>\nframes 1\n");
+  const std::string not_audio = writeFile("not-audio.wav", "<HEADER>\nframes 1\n");
   const std::string missing = zp_test::tempDir() + "/missing.ogg";
   const std::string empty = writeWav("empty.wav", 0);
   const size_t before = messages().size();

@@ -41,6 +41,38 @@ TEST(Match, AnEmptyTextLooksUpTheLastParse) {
   EXPECT_EQ(zp::match("", "a"), "");
 }
 
+TEST(Match, TheVariantKeepingSpacesFindsTheSameItemWithItsInnerSpaces) {
+  struct Case {
+    std::string text;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a:1,b:2,", "b", "2"},
+      {"a:1,b:2,", "c", ""},
+      {"a : 1 , b : x y ,", "b", "x y"},       // inner white space kept, the outer dropped
+      {"p: 1 \t 2 |3\n\n4| ,", "p", "1 2 |3 4|"},  // each run as one space
+      {"k:v w:x,", "k", "v w"},                // after a second colon, lost
+      {"k,", "k", ""},
+      {"k:,", "k", ""},
+      {":v,", "v", ""},
+      {"x:1,x:2,", "x", "1"},
+      {"a:1,,,b:2", "b", "2"},
+      {"A:1,a:2,", "a", "2"},
+      {"k e y:v,", "key", "v"},  // keys are read without their white space, as match() reads them
+      {std::string("a:1,\0b:2,", 9), "b", ""},  // the text ends at a null character, as for match()
+  };
+  for (const Case& c : cases) EXPECT_EQ(zp::matchKeepingSpaces(c.text, c.key), c.value) << c.text << " / " << c.key;
+}
+
+TEST(Match, TheVariantKeepingSpacesLeavesTheParseCacheAlone) {
+  EXPECT_EQ(zp::match("a:7,path:1 2|,", ""), "");
+  EXPECT_EQ(zp::matchKeepingSpaces("b:8,path:3 4|,", "path"), "3 4|");
+  EXPECT_EQ(zp::match("", "a"), "7");
+  EXPECT_EQ(zp::match("", "b"), "");
+  EXPECT_EQ(zp::match("", "path"), "12|");
+}
+
 namespace {
 
 class ConfigFile : public zp_test::LogCapture {
@@ -222,8 +254,7 @@ TEST_F(ConfigFile, FrameTimeIsBoundedSoThatTheLoopsArithmeticCannotOverflow) {
     size_t before = messages().size();
     load(std::string("frame_time:") + c.value + ",\n");
     EXPECT_EQ(zp::Config::getInstance().getFrameTime(), c.frame_time) << c.value;
-    std::vector<std::string> m = messages();
-    std::vector<std::string> written(m.begin() + static_cast<long>(before), m.end());
+    const std::vector<std::string> written = messagesSince(before);
     std::vector<std::string> expected;
     if (c.warning[0] != '\0') expected.push_back(c.warning);
     EXPECT_EQ(written, expected) << c.value;
@@ -244,8 +275,7 @@ TEST_F(ConfigFile, AFontScaleThatIsNoFiniteNumberIsRefused) {
     zp::Config::getInstance().reset();
     size_t before = messages().size();
     load(std::string("font_scale:") + c.value + ",\n");
-    std::vector<std::string> m = messages();
-    std::vector<std::string> written(m.begin() + static_cast<long>(before), m.end());
+    const std::vector<std::string> written = messagesSince(before);
     if (c.refused) {
       EXPECT_FLOAT_EQ(zp::Config::getInstance().getFontScale(), 2.0f) << c.value;
       EXPECT_EQ(written, (std::vector<std::string>{std::string("loadConfig(): Warning! Font scale '") + c.value +

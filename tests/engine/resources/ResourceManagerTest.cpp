@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "ResourceFixture.h"
+#include "TestFiles.h"
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/graphics/Sprite.h>
 
@@ -36,40 +36,17 @@ Lines withHeader(const Lines& header) {
   return lines;
 }
 
-std::string writeExample() {
-  const std::string path = zp_test::tempDir() + "/example.txt";
-  std::ofstream(path, std::ios::binary) << joined(EXAMPLE);
-  return path;
-}
+std::string writeExample() { return zp_test::writeFile("example.txt", joined(EXAMPLE)); }
 
-class SpriteLoading : public zp_test::LogCapture {
+class SpriteLoading : public zp_test::ResourceFixture {
  protected:
-  void SetUp() override {
-    LogCapture::SetUp();
-    ASSERT_EQ(rm().startUp(), 0);
-  }
-  void TearDown() override {
-    rm().shutDown();
-    LogCapture::TearDown();
-  }
-
-  static zp::ResourceManager& rm() { return zp::ResourceManager::getInstance(); }
-
-  std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = zp_test::tempDir() + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return path;
-  }
-
   // Loads text as a sprite file and returns the messages written by the load,
   // from the line after "Loading sprite" on.
   Lines load(const std::string& text, int expected_result, const std::string& label = "s") {
-    const std::string path = writeFile("sprite.txt", text);
+    const std::string path = zp_test::writeFile("sprite.txt", text);
     const size_t before = messages().size();
     EXPECT_EQ(rm().loadSprite(path, label), expected_result);
-    Lines written = messages();
-    written.erase(written.begin(), written.begin() + static_cast<long>(before));
+    Lines written = messagesSince(before);
     if (!written.empty() && written.front() == "RM::loadSprite(): Loading sprite '" + path + "'.")
       written.erase(written.begin());
     return written;
@@ -291,14 +268,13 @@ TEST_F(SpriteLoading, HostileFilesFailWithoutCrashingOrClaimingMemory) {
 }
 
 TEST_F(SpriteLoading, TheThousandAndFirstSpriteIsRefusedBeforeItsFileIsOpened) {
-  const std::string path = writeFile("example.txt", joined(EXAMPLE));
+  const std::string path = writeExample();
   for (int i = 0; i < zp::MAX_SPRITES; i++) {
     ASSERT_EQ(rm().loadSprite(path, "s" + std::to_string(i)), 0) << i;
   }
   const size_t before = messages().size();
   EXPECT_EQ(rm().loadSprite(zp_test::tempDir() + "/missing.txt", "one too many"), -1);
-  const Lines all = messages();
-  EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+  EXPECT_EQ(messagesSince(before),
             Lines({"RM::loadSprite(): Error! Cannot add more Sprites (max is 1000).",
                    "RM::loadSprite(): Sprite 'one too many' not loaded."}));
   EXPECT_NE(rm().getSprite("s999"), nullptr);
@@ -307,8 +283,8 @@ TEST_F(SpriteLoading, TheThousandAndFirstSpriteIsRefusedBeforeItsFileIsOpened) {
 TEST_F(SpriteLoading, LookupsFindTheFirstSpriteWithTheLabelOrSayItIsMissing) {
   Lines wide = EXAMPLE;
   wide[4] = "color red";
-  ASSERT_EQ(rm().loadSprite(writeFile("a.txt", joined(EXAMPLE)), "twice"), 0);
-  ASSERT_EQ(rm().loadSprite(writeFile("b.txt", joined(wide)), "twice"), 0);
+  ASSERT_EQ(rm().loadSprite(zp_test::writeFile("a.txt", joined(EXAMPLE)), "twice"), 0);
+  ASSERT_EQ(rm().loadSprite(zp_test::writeFile("b.txt", joined(wide)), "twice"), 0);
   zp::Sprite* p_sprite = rm().getSprite("twice");
   ASSERT_NE(p_sprite, nullptr);
   EXPECT_EQ(p_sprite->getColor(), zp::GREEN);
@@ -321,15 +297,14 @@ TEST_F(SpriteLoading, AMissingFileIsNamedInTheLog) {
   const std::string path = zp_test::tempDir() + "/no-such-sprite.txt";
   const size_t before = messages().size();
   EXPECT_EQ(rm().loadSprite(path, "s"), -1);
-  const Lines all = messages();
-  EXPECT_EQ(Lines(all.begin() + static_cast<long>(before), all.end()),
+  EXPECT_EQ(messagesSince(before),
             Lines({"RM::loadSprite(): Loading sprite '" + path + "'.",
                    "RM::loadSprite(): Error! Cannot open file '" + path + "'.",
                    "RM::loadSprite(): Sprite 's' not loaded."}));
 }
 
 TEST_F(SpriteLoading, ShutDownDeletesTheSpritesAndStartingTwiceIsHarmless) {
-  const std::string path = writeFile("example.txt", joined(EXAMPLE));
+  const std::string path = writeExample();
   ASSERT_EQ(rm().loadSprite(path, "s"), 0);
   EXPECT_EQ(rm().startUp(), 0);
   EXPECT_EQ(messages().back(), "RM::startUp(): Already started.");
@@ -375,8 +350,7 @@ TEST(SpriteCheck, PrintsTheLoadersLinesAndAVerdictPerFileAndFailsIfOneFails) {
   const std::string good = writeExample();
   Lines broken = EXAMPLE;
   broken[8] = "-oo-";
-  const std::string bad = zp_test::tempDir() + "/broken.txt";
-  std::ofstream(bad, std::ios::binary) << joined(broken);
+  const std::string bad = zp_test::writeFile("broken.txt", joined(broken));
 
   std::string output;
   EXPECT_EQ(runSpriteCheck(good + " " + bad, output), 1);

@@ -1,0 +1,48 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <zephel/graphics/Color.h>
+
+TEST(Color, EachNamedColourIsFoundByItsExactName) {
+  struct Case {
+    const char* name;
+    zp::Color color;
+    unsigned char r, g, b;
+  };
+  const Case cases[] = {
+      {"black", zp::BLACK, 0, 0, 0},       {"red", zp::RED, 255, 0, 0},
+      {"green", zp::GREEN, 0, 255, 0},     {"yellow", zp::YELLOW, 255, 255, 0},
+      {"blue", zp::BLUE, 0, 0, 255},       {"magenta", zp::MAGENTA, 255, 0, 255},
+      {"cyan", zp::CYAN, 0, 255, 255},     {"white", zp::WHITE, 255, 255, 255},
+  };
+  for (const Case& c : cases) {
+    zp::Color color = zp::CUSTOM;
+    EXPECT_TRUE(zp::colorFromName(c.name, color)) << c.name;
+    EXPECT_EQ(color, c.color) << c.name;
+    unsigned char r = 17, g = 17, b = 17;
+    EXPECT_TRUE(zp::namedColorRGB(c.color, r, g, b)) << c.name;
+    EXPECT_EQ(r, c.r) << c.name;
+    EXPECT_EQ(g, c.g) << c.name;
+    EXPECT_EQ(b, c.b) << c.name;
+  }
+}
+
+TEST(Color, OtherNamesAreNotColoursAndLeaveTheColourAlone) {
+  // "default" is the sprite files' own word, not a colour name.
+  for (const char* name : {"Yellow", "WHITE", "default", "", " red", "red ", "custom", "grey"}) {
+    zp::Color color = zp::CYAN;
+    EXPECT_FALSE(zp::colorFromName(name, color)) << name;
+    EXPECT_EQ(color, zp::CYAN) << name;
+  }
+}
+
+TEST(Color, CustomAndValuesOutsideTheListHaveNoRedGreenBlue) {
+  for (int value : {static_cast<int>(zp::CUSTOM), 9, -1, 1000}) {
+    unsigned char r = 1, g = 2, b = 3;
+    EXPECT_FALSE(zp::namedColorRGB(static_cast<zp::Color>(value), r, g, b)) << value;
+    EXPECT_EQ(r, 1) << value;
+    EXPECT_EQ(g, 2) << value;
+    EXPECT_EQ(b, 3) << value;
+  }
+}
