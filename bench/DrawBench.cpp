@@ -17,19 +17,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "PerCellDisplay.h"
-#include <zephel/world/Box.h>
-#include <zephel/graphics/CellBatch.h>
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
-#include "GameStart.h"
+#include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/core/LogManager.h>
 #include <zephel/resources/ResourceManager.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
+#include "GameStart.h"
+#include "PerCellDisplay.h"
 #include "assets.h"
 
 namespace {
@@ -39,8 +39,7 @@ bool startDisplay(benchmark::State& state) {
   if (display.isStarted()) {
     return true;
   }
-  zp::Config::getInstance().loadConfig(std::string("headless:false,font_file:") + ZP_RUN_DIR +
-                                       "/zp-font.ttf,");
+  zp::Config::getInstance().loadConfig(std::string("headless:false,font_file:") + ZP_RUN_DIR + "/zp-font.ttf,");
   if (display.startUp() != 0) {
     state.SkipWithError("the display did not start (is there an X display?)");
     return false;
@@ -48,8 +47,7 @@ bool startDisplay(benchmark::State& state) {
   return true;
 }
 
-const zp::Color colors[] = {zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE,
-                            zp::MAGENTA, zp::CYAN, zp::WHITE};
+const zp::Color colors[] = {zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE, zp::MAGENTA, zp::CYAN, zp::WHITE};
 
 // Draws what the display collected one cell at a time into the window instead,
 // then shows the frame: the way every cell was drawn before the batch.
@@ -93,8 +91,7 @@ bool startPlayScreen(benchmark::State& state) {
   static bool built = false;
   if (built) return true;
   zp::WorldManager& world_manager = zp::WorldManager::getInstance();
-  if (zp::ResourceManager::getInstance().startUp() != 0 || world_manager.startUp() != 0 ||
-      chdir(ZP_RUN_DIR) != 0) {
+  if (zp::ResourceManager::getInstance().startUp() != 0 || world_manager.startUp() != 0 || chdir(ZP_RUN_DIR) != 0) {
     state.SkipWithError("the world or the resources did not start");
     return false;
   }

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include <zephel/core/Clock.h>
-#include <zephel/events/EventStep.h>
 #include <zephel/core/GameManager.h>
-#include <zephel/world/Object.h>
+#include <zephel/events/EventStep.h>
 #include <zephel/platform/platform.h>
+#include <zephel/world/Object.h>
 
 namespace {
 
@@ -112,10 +112,11 @@ void BM_LoopPacing(benchmark::State& state) {
   // A wake-up delayed by other work lengthens one period and, given back,
   // shortens the next: each such delay counts twice here.
   const long beyond = std::count_if(deviations.begin(), deviations.end(), [](double d) { return d > P99_GOAL_MS; });
-  std::printf("  99th percentile deviation     %7.3f ms   goal at most %.1f ms   %s (%ld of %zu beyond it, "
-              "largest %.3f ms)\n",
-              p99, P99_GOAL_MS, verdict(p99 <= P99_GOAL_MS), beyond, deviations.size(),
-              *std::max_element(deviations.begin(), deviations.end()));
+  std::printf(
+      "  99th percentile deviation     %7.3f ms   goal at most %.1f ms   %s (%ld of %zu beyond it, "
+      "largest %.3f ms)\n",
+      p99, P99_GOAL_MS, verdict(p99 <= P99_GOAL_MS), beyond, deviations.size(),
+      *std::max_element(deviations.begin(), deviations.end()));
   std::printf("  %d passes took                %8.4f s   goal %.3f s within %.1f %% (%.2f %% off)   %s\n", PASSES,
               total_s, goal_s, TOTAL_TOLERANCE * 100, error * 100, verdict(error <= TOTAL_TOLERANCE));
 }

@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include <zephel/world/Box.h>
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectList.h>
-#include <zephel/world/Path.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/Path.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
@@ -183,8 +183,8 @@ void BM_ZephelCollisionQuery(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     i = (i + 7919) % (size * size);
-    zp::ObjectList collisions =
-        world_manager.getCollisions(zephel_world.seeker, zp::Vector(static_cast<float>(i % size), static_cast<float>(i / size)));
+    zp::ObjectList collisions = world_manager.getCollisions(
+        zephel_world.seeker, zp::Vector(static_cast<float>(i % size), static_cast<float>(i / size)));
     benchmark::DoNotOptimize(collisions.getCount());
   }
 }
@@ -253,8 +253,8 @@ int main(int argc, char** argv) {
     if (scan != nullptr)
       std::printf("  zephel, scan           %10.3f / %10.3f, %s route; ratio indexed / scan %.4f wall, %.4f CPU\n",
                   scan->first, scan->second,
-                  zephel_route[{size, 0}] == zephel_route[{size, 1}] ? "same" : "A DIFFERENT", ours->first / scan->first,
-                  ours->second / scan->second);
+                  zephel_route[{size, 0}] == zephel_route[{size, 1}] ? "same" : "A DIFFERENT",
+                  ours->first / scan->first, ours->second / scan->second);
     const auto* table = collector.find("BM_TableDijkstra/" + std::to_string(size));
     if (table != nullptr)
       std::printf("  table Dijkstra         %10.3f / %10.3f; ratio indexed / table %.1f wall, %.1f CPU\n", table->first,

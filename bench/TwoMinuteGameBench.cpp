@@ -229,8 +229,9 @@ void BM_TwoMinuteGame(benchmark::State& state) {
     state.counters["passes"] = static_cast<double>(passes);
     state.counters["over_frame_time"] = static_cast<double>(over);
     state.counters["longest_pass_ms"] = longest_ms;
-    std::printf("Two-minute game: %d seconds, %d carries, %d orders judged, %d games lost, %d \"Can't keep up!\" lines\n",
-                seconds, carried, judged, lost, cant_keep_up);
+    std::printf(
+        "Two-minute game: %d seconds, %d carries, %d orders judged, %d games lost, %d \"Can't keep up!\" lines\n",
+        seconds, carried, judged, lost, cant_keep_up);
     if (have_statistics)
       std::printf("  loop: %lld passes, mean period %.3f ms, %lld over frame time, longest %.3f ms\n", passes, mean_ms,
                   over, longest_ms);

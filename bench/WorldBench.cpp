@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <zephel/core/Config.h>
+#include <zephel/core/LogManager.h>
 #include <zephel/events/EventCollision.h>
 #include <zephel/events/EventOut.h>
-#include <zephel/core/LogManager.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
@@ -81,8 +81,8 @@ struct MoverWorld {
     std::uniform_real_distribution<float> speed(0.25f, 1.0f);
     for (int i = 0; i < count; i++) {
       auto* p_o = new Mover();
-      p_o->setPosition(zp::Vector(5.0f * static_cast<float>(i % per_row) + 2.5f,
-                                  5.0f * static_cast<float>(i / per_row) + 2.5f));
+      p_o->setPosition(
+          zp::Vector(5.0f * static_cast<float>(i % per_row) + 2.5f, 5.0f * static_cast<float>(i / per_row) + 2.5f));
       const float a = angle(random);
       const float s = speed(random);
       p_o->setVelocity(zp::Vector(std::cos(a) * s, std::sin(a) * s));
@@ -122,8 +122,11 @@ BENCHMARK(BM_WorldUpdate)
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
 // Seconds per update: a few suffice.
-BENCHMARK(BM_WorldUpdate)->ArgNames({"objects", "indexed"})->Args({50000, 0})->Iterations(3)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_WorldUpdate)
+    ->ArgNames({"objects", "indexed"})
+    ->Args({50000, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,9 @@
 //   }
 #pragma once
 
+#include <zephel/audio/AudioDevice.h>
+#include <zephel/audio/Music.h>
+#include <zephel/audio/Sound.h>
 #include <zephel/core/Clock.h>
 #include <zephel/core/Config.h>
 #include <zephel/core/GameManager.h>
@@ -31,13 +34,6 @@
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/events/EventView.h>
-#include <zephel/world/Box.h>
-#include <zephel/world/Object.h>
-#include <zephel/world/Path.h>
-#include <zephel/world/SceneGraph.h>
-#include <zephel/world/SpatialGrid.h>
-#include <zephel/world/Vector.h>
-#include <zephel/world/WorldManager.h>
 #include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -46,13 +42,17 @@
 #include <zephel/graphics/Sprite.h>
 #include <zephel/graphics/ViewObject.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/audio/AudioDevice.h>
-#include <zephel/audio/Music.h>
-#include <zephel/audio/Sound.h>
-#include <zephel/resources/ResourceManager.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
 #include <zephel/path/PathNode.h>
+#include <zephel/resources/ResourceManager.h>
 #include <zephel/splash/Splash.h>
 #include <zephel/splash/SplashZephel.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/Path.h>
+#include <zephel/world/SceneGraph.h>
+#include <zephel/world/SpatialGrid.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>

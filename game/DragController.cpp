@@ -2,19 +2,19 @@
 
 #include <SFML/Window/Mouse.hpp>
 
-#include <zephel/world/Box.h>
+#include <zephel/audio/Sound.h>
 #include <zephel/core/Config.h>
-#include "DragTarget.h"
-#include <zephel/events/EventMouse.h>
-#include <zephel/events/EventStep.h>
-#include "Item.h"
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include "OrderManager.h"
+#include <zephel/events/EventMouse.h>
+#include <zephel/events/EventStep.h>
 #include <zephel/resources/ResourceManager.h>
-#include <zephel/audio/Sound.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
+#include "DragTarget.h"
+#include "Item.h"
+#include "OrderManager.h"
 
 namespace {
 

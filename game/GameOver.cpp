@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include <zephel/graphics/DisplayManager.h>
-#include <zephel/events/EventStep.h>
-#include "GameStart.h"
 #include <zephel/audio/Music.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/WorldManager.h>
+#include "GameStart.h"
 
 GameOver::GameOver() : score(0), time_to_live(GAME_OVER_STEPS) {
   setType("GameOver");

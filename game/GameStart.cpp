@@ -1,17 +1,17 @@
 #include "GameStart.h"
 
-#include <zephel/graphics/DisplayManager.h>
-#include "DragController.h"
-#include <zephel/events/EventKeyboard.h>
+#include <zephel/audio/Music.h>
 #include <zephel/core/GameManager.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include "DragController.h"
 #include "HUD.h"
 #include "Item.h"
 #include "ItemBin.h"
-#include <zephel/audio/Music.h>
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
-#include <zephel/resources/ResourceManager.h>
 
 GameStart::GameStart() : p_music(nullptr) {
   setType("GameStart");

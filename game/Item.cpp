@@ -6,9 +6,8 @@
 
 const ItemInfo* getItemInfo(Item item) {
   static const std::map<Item, ItemInfo> item_table = {
-      {APPLE, {"Apples", "item-apple"}},  {BREAD, {"Bread", "item-bread"}},
-      {CARROT, {"Carrots", "item-carrot"}}, {CHEESE, {"Cheese", "item-cheese"}},
-      {EGG, {"Eggs", "item-egg"}},        {FISH, {"Fish", "item-fish"}},
+      {APPLE, {"Apples", "item-apple"}},   {BREAD, {"Bread", "item-bread"}}, {CARROT, {"Carrots", "item-carrot"}},
+      {CHEESE, {"Cheese", "item-cheese"}}, {EGG, {"Eggs", "item-egg"}},      {FISH, {"Fish", "item-fish"}},
       {MILK, {"Milk", "item-milk"}},
   };
   auto found = item_table.find(item);

@@ -1,9 +1,9 @@
 #include "OrderBag.h"
 
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/world/WorldManager.h>
 #include "EventNewOrder.h"
 #include "EventOrderDone.h"
-#include <zephel/world/WorldManager.h>
 
 OrderBag::OrderBag() : contents{NO_ITEM, NO_ITEM, NO_ITEM}, count(0), p_order(nullptr) {
   setType("OrderBag");

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <new>
 
+#include <zephel/audio/Sound.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
 #include "EventNewOrder.h"
 #include "EventOrderDone.h"
-#include <zephel/events/EventStep.h>
 #include "GameOver.h"
 #include "HUD.h"
-#include <zephel/core/LogManager.h>
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/audio/Sound.h>
-#include <zephel/world/WorldManager.h>
 
 namespace {
 

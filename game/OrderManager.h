@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Item.h"
 #include <zephel/world/Object.h>
+#include "Item.h"
 
 class HUD;
 

@@ -2,8 +2,8 @@
 // owned by the world manager.
 #pragma once
 
-#include "Item.h"
 #include <zephel/world/Object.h>
+#include "Item.h"
 
 class OrderSheet : public zp::Object {
  public:

@@ -2,9 +2,9 @@
 // game's assets, puts up the start screen and runs the game until the player
 // quits; then stops the engine. Always exits with 0.
 #include <zephel/core/GameManager.h>
-#include "GameStart.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/splash/Splash.h>
+#include "GameStart.h"
 #include "assets.h"
 
 int main() {

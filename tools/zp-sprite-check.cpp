@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
   // hand on what each load wrote.
   std::error_code ec;
   const std::filesystem::path log_path =
-      std::filesystem::temp_directory_path(ec) /
-      ("zp-sprite-check-" + std::to_string(std::random_device()()) + ".log");
+      std::filesystem::temp_directory_path(ec) / ("zp-sprite-check-" + std::to_string(std::random_device()()) + ".log");
   setenv("ZEPHEL_LOG", log_path.c_str(), 1);
   zp::LogManager& log_manager = zp::LogManager::getInstance();
   if (log_manager.startUp() != 0) {

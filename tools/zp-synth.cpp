@@ -93,9 +93,9 @@ bool writeWav(const std::string& path, const Samples& samples) {
   bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
   putLE(bytes, 36 + data_size, 4);
   bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  putLE(bytes, 16, 4);               // fmt chunk size
-  putLE(bytes, 1, 2);                // PCM
-  putLE(bytes, 1, 2);                // mono
+  putLE(bytes, 16, 4);  // fmt chunk size
+  putLE(bytes, 1, 2);   // PCM
+  putLE(bytes, 1, 2);   // mono
   putLE(bytes, SAMPLE_RATE, 4);
   putLE(bytes, SAMPLE_RATE * 2, 4);  // bytes per second
   putLE(bytes, 2, 2);                // bytes per frame
@@ -233,22 +233,22 @@ Samples makeMainMusic() {
 
   // Melody: pairs of MIDI note (0 for a rest) and length in eighths; 8 eighths a bar.
   const int melody[][2] = {
-      {76, 2}, {79, 1}, {76, 1}, {72, 2}, {74, 2},  // C
-      {76, 2}, {72, 2}, {69, 4},                    // Am
-      {77, 2}, {81, 1}, {77, 1}, {72, 2}, {74, 2},  // F
+      {76, 2}, {79, 1}, {76, 1}, {72, 2}, {74, 2},           // C
+      {76, 2}, {72, 2}, {69, 4},                             // Am
+      {77, 2}, {81, 1}, {77, 1}, {72, 2}, {74, 2},           // F
       {74, 1}, {76, 1}, {77, 1}, {74, 1}, {71, 2}, {67, 2},  // G
       {76, 2}, {79, 1}, {76, 1}, {84, 2}, {83, 1}, {81, 1},  // C
-      {79, 2}, {76, 2}, {72, 2}, {76, 2},           // Am
+      {79, 2}, {76, 2}, {72, 2}, {76, 2},                    // Am
       {77, 1}, {76, 1}, {74, 1}, {72, 1}, {74, 2}, {76, 2},  // F
-      {74, 2}, {71, 2}, {67, 2}, {0, 2},            // G
-      {81, 2}, {81, 1}, {79, 1}, {77, 2}, {81, 2},  // F
-      {79, 2}, {79, 1}, {77, 1}, {74, 2}, {79, 2},  // G
-      {76, 2}, {79, 1}, {76, 1}, {71, 2}, {76, 2},  // Em
-      {81, 2}, {79, 1}, {76, 1}, {72, 2}, {69, 2},  // Am
-      {77, 2}, {81, 2}, {84, 2}, {81, 2},           // F
-      {79, 2}, {83, 2}, {86, 2}, {83, 2},           // G
-      {84, 2}, {79, 1}, {76, 1}, {72, 2}, {76, 2},  // C
-      {74, 2}, {79, 1}, {77, 1}, {74, 2}, {71, 2},  // G, leading back to the start
+      {74, 2}, {71, 2}, {67, 2}, {0, 2},                     // G
+      {81, 2}, {81, 1}, {79, 1}, {77, 2}, {81, 2},           // F
+      {79, 2}, {79, 1}, {77, 1}, {74, 2}, {79, 2},           // G
+      {76, 2}, {79, 1}, {76, 1}, {71, 2}, {76, 2},           // Em
+      {81, 2}, {79, 1}, {76, 1}, {72, 2}, {69, 2},           // Am
+      {77, 2}, {81, 2}, {84, 2}, {81, 2},                    // F
+      {79, 2}, {83, 2}, {86, 2}, {83, 2},                    // G
+      {84, 2}, {79, 1}, {76, 1}, {72, 2}, {76, 2},           // C
+      {74, 2}, {79, 1}, {77, 1}, {74, 2}, {71, 2},           // G, leading back to the start
   };
 
   double at = 0.0;
@@ -259,7 +259,8 @@ Samples makeMainMusic() {
       addVoice(out, at, length, true, [=](double t) {
         // A slight vibrato: the phase of hz x (1 + 0.004 sin(w t)), integrated.
         const double w = TWO_PI * 5.5;
-        return 0.32 * softSquare(hz * (t + 0.004 * (1.0 - std::cos(w * t)) / w)) * envelope(t, length, 0.01, 0.04) * (0.75 + 0.25 * std::exp(-t / 0.1));
+        return 0.32 * softSquare(hz * (t + 0.004 * (1.0 - std::cos(w * t)) / w)) * envelope(t, length, 0.01, 0.04) *
+               (0.75 + 0.25 * std::exp(-t / 0.1));
       });
     }
     at += length;
@@ -324,9 +325,9 @@ int main(int argc, char** argv) {
     Samples (*make)();
   };
   const Output outputs[] = {
-      {"pickup.wav", makePickup},         {"drop-bag.wav", makeDropBag},
-      {"drop-empty.wav", makeDropEmpty},  {"order-success.wav", makeOrderSuccess},
-      {"order-fail.wav", makeOrderFail},  {"main-music.wav", makeMainMusic},
+      {"pickup.wav", makePickup},        {"drop-bag.wav", makeDropBag},
+      {"drop-empty.wav", makeDropEmpty}, {"order-success.wav", makeOrderSuccess},
+      {"order-fail.wav", makeOrderFail}, {"main-music.wav", makeMainMusic},
   };
   int failed = 0;
   for (const Output& output : outputs) {

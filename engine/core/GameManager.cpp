@@ -4,19 +4,19 @@
 #include <limits>
 
 #include <zephel/audio/AudioDevice.h>
-#include <zephel/world/Box.h>
 #include <zephel/core/Clock.h>
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
-#include <zephel/events/EventStep.h>
-#include <zephel/input/InputManager.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/SfmlErrorLog.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/input/InputManager.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathManager.h>
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/core/SfmlErrorLog.h>
-#include <zephel/world/WorldManager.h>
 #include <zephel/platform/platform.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/WorldManager.h>
 
 namespace zp {
 

@@ -10,8 +10,7 @@
 
 namespace zp {
 
-LogManager::LogManager()
-    : do_flush(false), log_level(0), log_time_string(true), log_step_count(true), p_f(nullptr) {
+LogManager::LogManager() : do_flush(false), log_level(0), log_time_string(true), log_step_count(true), p_f(nullptr) {
   setType("LogManager");
 }
 

@@ -1,9 +1,9 @@
 #include <zephel/core/Manager.h>
 
-#include <zephel/events/Event.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/events/Event.h>
+#include <zephel/world/Object.h>
 
 namespace zp {
 
@@ -21,8 +21,7 @@ int Manager::startUp() {
 }
 
 void Manager::shutDown() {
-  if (!is_started)
-    LogManager::getInstance().writeLog(1, "Manager::shutDown(): Warning! %s not started.", type.c_str());
+  if (!is_started) LogManager::getInstance().writeLog(1, "Manager::shutDown(): Warning! %s not started.", type.c_str());
   is_started = false;
 }
 
@@ -35,8 +34,8 @@ bool Manager::isStarted() const { return is_started; }
 int Manager::onEvent(const Event* p_event) const {
   std::string event_type = p_event->getType();
   if (event_type == UNDEFINED_EVENT) {
-    LogManager::getInstance().writeLog(1, "Manager(%s)::onEvent(): Warning! Event type %s is undefined.",
-                                       type.c_str(), event_type.c_str());
+    LogManager::getInstance().writeLog(1, "Manager(%s)::onEvent(): Warning! Event type %s is undefined.", type.c_str(),
+                                       event_type.c_str());
     return 0;
   }
   if (!isValid(event_type)) {

@@ -59,8 +59,7 @@ void splitItems(char* buffer, Item item) {
     log_manager.writeLog(28, "\tp_element is '%s' (%p)", p_element, static_cast<void*>(p_element));
     char* token_state = nullptr;
     char* token = strtok_r(p_element, ":", &token_state);
-    log_manager.writeLog(28, "\ttoken is '%s' (%p)", token != nullptr ? token : "(null)",
-                         static_cast<void*>(token));
+    log_manager.writeLog(28, "\ttoken is '%s' (%p)", token != nullptr ? token : "(null)", static_cast<void*>(token));
     if (token == nullptr) continue;
     log_manager.writeLog(25, "\tkey %s", token);
     const char* value = strtok_r(nullptr, ":", &token_state);
@@ -199,8 +198,7 @@ std::string toString(const Path& path) {
 bool boxContainsPosition(Box b, Vector p) {
   float x1 = b.getCorner().getX();
   float y1 = b.getCorner().getY();
-  return x1 <= p.getX() && p.getX() <= x1 + b.getHorizontal() && y1 <= p.getY() &&
-         p.getY() <= y1 + b.getVertical();
+  return x1 <= p.getX() && p.getX() <= x1 + b.getHorizontal() && y1 <= p.getY() && p.getY() <= y1 + b.getVertical();
 }
 
 bool boxIntersectsBox(Box a, Box b) {

@@ -2,7 +2,8 @@
 
 namespace zp {
 
-EventKeyboard::EventKeyboard() : key_val(Keyboard::UNDEFINED_KEY), keyboard_action(Keyboard::UNDEFINED_KEYBOARD_ACTION) {
+EventKeyboard::EventKeyboard()
+    : key_val(Keyboard::UNDEFINED_KEY), keyboard_action(Keyboard::UNDEFINED_KEYBOARD_ACTION) {
   setType(KEYBOARD_EVENT);
 }
 

@@ -3,14 +3,13 @@
 #include <utility>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/graphics/Sprite.h>
 #include <zephel/core/utility.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
 
 namespace zp {
 
-Animation::Animation()
-    : p_sprite(nullptr), index(0), slowdown_count(0), name(), modified(true) {}
+Animation::Animation() : p_sprite(nullptr), index(0), slowdown_count(0), name(), modified(true) {}
 
 void Animation::setSprite(Sprite* p_new_sprite) {
   if (p_new_sprite != nullptr) {

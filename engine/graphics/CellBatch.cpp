@@ -44,7 +44,7 @@ void paperQuad(sf::Vertex* p_out, float left, float top, float right, float bott
 // glyph edge pixels by one shade; so the batch works the clip coordinates out
 // the same way and draws them through a view that leaves them as they are.
 struct CellBatch::Placement {
-  bool clip;  // false when the view turns: plain target coordinates then
+  bool clip;   // false when the view turns: plain target coordinates then
   float a, c;  // x scale and offset of the view
   float b, d;  // y scale and offset
 
@@ -158,8 +158,7 @@ void CellBatch::flush(sf::RenderTarget& target, bool target_clear) {
     target.draw(vertices.data(), count, sf::Triangles, states);
   } else {
     // Slower, same pixels.
-    LogManager::getInstance().writeLog(
-        "DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
+    LogManager::getInstance().writeLog("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
     for (const Cell& cell : cells) {
       sf::Vertex cell_vertices[MAX_CELL_VERTICES];
       const int count = cellVertices(cell, placement, cell_vertices);
@@ -240,8 +239,8 @@ bool CellBatch::addInk(float left, float top, float right, float bottom) {
   return true;
 }
 
-int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float left, float top,
-                             float right, float bottom, sf::Vertex* p_out) {
+int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float left, float top, float right,
+                             float bottom, sf::Vertex* p_out) {
   // The background in target pixels, as the driver will place it to within
   // SLACK; left .. bottom are its exact edges in clip coordinates.
   const float paper_left = cell.x - cell_width / 10.0f;
@@ -322,9 +321,8 @@ const CellBatch::GlyphQuad& CellBatch::glyphQuad(char ch) {
     quad.v2 = static_cast<float>(glyph.textureRect.top + glyph.textureRect.height) + padding;
   } catch (const std::bad_alloc&) {
     quad = GlyphQuad();
-    LogManager::getInstance().writeLog(
-        "DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
-        static_cast<int>(static_cast<unsigned char>(ch)));
+    LogManager::getInstance().writeLog("DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
+                                       static_cast<int>(static_cast<unsigned char>(ch)));
   }
   return quad;
 }

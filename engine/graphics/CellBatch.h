@@ -94,8 +94,8 @@ class CellBatch {
   bool addInk(float left, float top, float right, float bottom);
   // The pieces of a background that cover earlier ink; -1 when the whole
   // background is to be drawn.
-  int paperVertices(const Cell& cell, const Placement& placement, float left, float top,
-                    float right, float bottom, sf::Vertex* p_out);
+  int paperVertices(const Cell& cell, const Placement& placement, float left, float top, float right, float bottom,
+                    sf::Vertex* p_out);
 
   // The look: not owned, null until a text with a font is given.
   const sf::Font* p_font;

@@ -11,8 +11,8 @@ struct NamedColor {
 
 // Indexed by the colour's value.
 const NamedColor NAMED_COLORS[] = {
-    {"black", 0, 0, 0},     {"red", 255, 0, 0},       {"green", 0, 255, 0}, {"yellow", 255, 255, 0},
-    {"blue", 0, 0, 255},    {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255}, {"white", 255, 255, 255},
+    {"black", 0, 0, 0},  {"red", 255, 0, 0},       {"green", 0, 255, 0},  {"yellow", 255, 255, 0},
+    {"blue", 0, 0, 255}, {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255}, {"white", 255, 255, 255},
 };
 static_assert(sizeof(NAMED_COLORS) / sizeof(NAMED_COLORS[0]) == CUSTOM, "one entry for each named colour");
 

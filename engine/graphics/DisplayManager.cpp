@@ -5,11 +5,11 @@
 
 #include <SFML/Graphics.hpp>
 
-#include <zephel/graphics/CellBatch.h>
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/WorldManager.h>
+#include <zephel/graphics/CellBatch.h>
 #include <zephel/platform/platform.h>
+#include <zephel/world/WorldManager.h>
 
 namespace zp {
 
@@ -62,17 +62,17 @@ int DisplayManager::startUp() {
     log_manager.writeLog(
         "DisplayManager::startUp(): Error! Window of %d x %d pixels and %d x %d characters not "
         "valid.",
-        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(),
-        config.getWindowHorizontalChars(), config.getWindowVerticalChars());
+        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(), config.getWindowHorizontalChars(),
+        config.getWindowVerticalChars());
     return -1;
   }
   if (!geometry_valid) {
     log_manager.writeLog(
         "DisplayManager::startUp(): Warning! Window of %d x %d pixels and %d x %d characters not valid. "
         "Keeping %d x %d pixels and %d x %d characters.",
-        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(),
-        config.getWindowHorizontalChars(), config.getWindowVerticalChars(), window_horizontal_pixels,
-        window_vertical_pixels, window_horizontal_chars, window_vertical_chars);
+        config.getWindowHorizontalPixels(), config.getWindowVerticalPixels(), config.getWindowHorizontalChars(),
+        config.getWindowVerticalChars(), window_horizontal_pixels, window_vertical_pixels, window_horizontal_chars,
+        window_vertical_chars);
   } else {
     window_horizontal_pixels = config.getWindowHorizontalPixels();
     window_vertical_pixels = config.getWindowVerticalPixels();
@@ -105,11 +105,10 @@ int DisplayManager::startUp() {
     }
 
     try {
-      p_window.reset(new sf::RenderWindow(
-          sf::VideoMode(static_cast<unsigned int>(window_horizontal_pixels),
-                        static_cast<unsigned int>(window_vertical_pixels), 32),
-          sf::String(config.getWindowTitle(), std::locale()),
-          static_cast<sf::Uint32>(config.getWindowStyle()), sf::ContextSettings()));
+      p_window.reset(new sf::RenderWindow(sf::VideoMode(static_cast<unsigned int>(window_horizontal_pixels),
+                                                        static_cast<unsigned int>(window_vertical_pixels), 32),
+                                          sf::String(config.getWindowTitle(), std::locale()),
+                                          static_cast<sf::Uint32>(config.getWindowStyle()), sf::ContextSettings()));
     } catch (const std::bad_alloc&) {
       p_window.reset();
     }
@@ -147,9 +146,8 @@ int DisplayManager::startUp() {
     float character_size = wanted;
     if (!(wanted >= 1.0f) || wanted > MAX_CHARACTER_SIZE) {
       character_size = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
-      log_manager.writeLog(
-          "DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
-          wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(character_size));
+      log_manager.writeLog("DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
+                           wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(character_size));
     }
     p_cell_text->setCharacterSize(static_cast<unsigned int>(character_size));
 
@@ -187,8 +185,7 @@ void DisplayManager::shutDown() {
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
 
-int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
-                                  unsigned char b) {
+int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b) {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
@@ -202,8 +199,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
     // Drawing what has been collected makes room and keeps the order.
     flush();
     if (!p_batch->add(cell)) {
-      LogManager::getInstance().writeLog(
-          "DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn.");
+      LogManager::getInstance().writeLog("DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn.");
       return -1;
     }
   }
@@ -222,8 +218,7 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color) {
   return drawCharacter(world_pos, ch, r, g, b);
 }
 
-int DisplayManager::drawText(Vector world_pos, std::string text, Alignment alignment,
-                             Color color) {
+int DisplayManager::drawText(Vector world_pos, std::string text, Alignment alignment, Color color) {
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
@@ -297,8 +292,7 @@ CellBatch* DisplayManager::getCellBatch() const { return p_batch.get(); }
 
 float cellWidth() {
   const DisplayManager& display = DisplayManager::getInstance();
-  return static_cast<float>(display.getHorizontalPixels()) /
-         static_cast<float>(display.getColumns());
+  return static_cast<float>(display.getHorizontalPixels()) / static_cast<float>(display.getColumns());
 }
 
 float cellHeight() {
@@ -308,17 +302,15 @@ float cellHeight() {
 
 Vector spacesToPixels(Vector spaces) {
   const Vector pixels(spaces.getX() * cellWidth(), spaces.getY() * cellHeight());
-  LogManager::getInstance().writeLog(
-      30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)", spaces.getX(),
-      spaces.getY(), pixels.getX(), pixels.getY());
+  LogManager::getInstance().writeLog(30, "spacesToPixels(int): spaces (%.2f,%.2f) = pixels (%.2f,%.2f)", spaces.getX(),
+                                     spaces.getY(), pixels.getX(), pixels.getY());
   return pixels;
 }
 
 Vector pixelsToSpaces(Vector pixels) {
   const Vector spaces(pixels.getX() / cellWidth(), pixels.getY() / cellHeight());
-  LogManager::getInstance().writeLog(
-      30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)", pixels.getX(),
-      pixels.getY(), spaces.getX(), spaces.getY());
+  LogManager::getInstance().writeLog(30, "pixelsToSpaces(): pixels (%.2f,%.2f) = spaces (%.2f,%.2f)", pixels.getX(),
+                                     pixels.getY(), spaces.getX(), spaces.getY());
   return spaces;
 }
 

@@ -9,8 +9,8 @@
 
 #include <SFML/Graphics.hpp>
 
-#include <zephel/graphics/Color.h>
 #include <zephel/core/Manager.h>
+#include <zephel/graphics/Color.h>
 #include <zephel/world/Vector.h>
 
 namespace zp {
@@ -31,8 +31,7 @@ class DisplayManager : public Manager {
   // Draws ch at a world position (cells): the cell's background, then the glyph.
   // The cell joins the batch; it reaches the window at the next flush.
   // 0 on success, -1 when nothing was drawn.
-  int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g,
-                    unsigned char b);
+  int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b);
   int drawCharacter(Vector world_pos, char ch, Color color);
   // One character per cell along a row, aligned on world_pos.
   int drawText(Vector world_pos, std::string text, Alignment alignment, Color color);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include <zephel/graphics/DisplayManager.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/graphics/DisplayManager.h>
 
 namespace zp {
 

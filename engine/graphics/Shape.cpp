@@ -5,8 +5,8 @@
 #include <SFML/Graphics.hpp>
 
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {
@@ -21,8 +21,7 @@ sf::CircleShape& sharedCircle() {
 
 }  // namespace
 
-Shape::Shape()
-    : color(WHITE), r(255), g(255), b(255), type(SHAPE_CIRCLE), size(0.0f), opacity(255) {
+Shape::Shape() : color(WHITE), r(255), g(255), b(255), type(SHAPE_CIRCLE), size(0.0f), opacity(255) {
   // As large as a glyph: the font scale times the smaller cell side in whole pixels.
   const float cell_w = cellWidth();
   const float cell_h = cellHeight();
@@ -52,8 +51,7 @@ ShapeType Shape::getType() const { return type; }
 void Shape::setSize(float new_size) {
   // The drawing turns the size into a point count and pixel positions.
   if (!std::isfinite(new_size)) {
-    LogManager::getInstance().writeLog("Shape::setSize(): Warning! Size %f is not a finite number. Ignored.",
-                                       new_size);
+    LogManager::getInstance().writeLog("Shape::setSize(): Warning! Size %f is not a finite number. Ignored.", new_size);
     return;
   }
   size = new_size;
@@ -122,8 +120,7 @@ void Shape::draw(Vector position) {
     default:
       return;
   }
-  LogManager::getInstance().writeLog(20, "Shape::draw(): Drawing at (%.2f, %.2f)", pixel.getX(),
-                                     pixel.getY());
+  LogManager::getInstance().writeLog(20, "Shape::draw(): Drawing at (%.2f, %.2f)", pixel.getX(), pixel.getY());
   // The characters drawn before this shape must lie under it.
   DisplayManager::getInstance().flush();
   p_window->draw(circle);

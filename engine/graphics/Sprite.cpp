@@ -21,8 +21,7 @@ Sprite::Sprite(int max_frames)
     frames.reset(new (std::nothrow) Frame[max_frames]);
   }
   if (max_frames < 0 || !frames) {
-    LogManager::getInstance().writeLog("Sprite::Sprite(): Error! Unable to allocate %d frames.",
-                                       max_frames);
+    LogManager::getInstance().writeLog("Sprite::Sprite(): Error! Unable to allocate %d frames.", max_frames);
     return;
   }
   max_frame_count = max_frames;

@@ -2,12 +2,12 @@
 
 #include <climits>
 
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/core/utility.h>
 #include <zephel/events/Event.h>
 #include <zephel/events/EventView.h>
-#include <zephel/core/LogManager.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/core/utility.h>
 
 namespace zp {
 
@@ -57,15 +57,27 @@ void ViewObject::setLocation(int new_location) {
 
   float x = 0;
   switch (new_location % 3) {
-    case 0: x = horizontal / 6; break;
-    case 1: x = new_location == CENTER_CENTER ? horizontal * 0.5f : horizontal * 3 / 6; break;
-    default: x = horizontal * 5 / 6; break;
+    case 0:
+      x = horizontal / 6;
+      break;
+    case 1:
+      x = new_location == CENTER_CENTER ? horizontal * 0.5f : horizontal * 3 / 6;
+      break;
+    default:
+      x = horizontal * 5 / 6;
+      break;
   }
   float y = 0;
   switch (new_location / 3) {
-    case 0: y = border ? 1.0f : 0.0f; break;
-    case 1: y = border ? vertical * 0.5f : vertical * 0.5f - 1; break;
-    default: y = border ? vertical - 2 : vertical - 1; break;
+    case 0:
+      y = border ? 1.0f : 0.0f;
+      break;
+    case 1:
+      y = border ? vertical * 0.5f : vertical * 0.5f - 1;
+      break;
+    default:
+      y = border ? vertical - 2 : vertical - 1;
+      break;
   }
 
   setPosition(Vector(x, y));

@@ -5,12 +5,12 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
-#include <zephel/events/EventMouse.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Vector.h>
+#include <zephel/events/EventMouse.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/platform/platform.h>
+#include <zephel/world/Vector.h>
 
 namespace zp {
 
@@ -104,33 +104,60 @@ int translateKey(int code) {
   if (code >= sf::Keyboard::Num1 && code <= sf::Keyboard::Num9) return Keyboard::NUM1 + (code - sf::Keyboard::Num1);
   if (code >= sf::Keyboard::F1 && code <= sf::Keyboard::F12) return Keyboard::F1 + (code - sf::Keyboard::F1);
   switch (code) {
-    case sf::Keyboard::Num0: return Keyboard::NUM0;
-    case sf::Keyboard::Escape: return Keyboard::ESCAPE;
-    case sf::Keyboard::LControl: return Keyboard::LEFTCONTROL;
-    case sf::Keyboard::LShift: return Keyboard::LEFTSHIFT;
-    case sf::Keyboard::RControl: return Keyboard::RIGHTCONTROL;
-    case sf::Keyboard::RShift: return Keyboard::RIGHTSHIFT;
-    case sf::Keyboard::Semicolon: return Keyboard::SEMICOLON;
-    case sf::Keyboard::Comma: return Keyboard::COMMA;
-    case sf::Keyboard::Period: return Keyboard::PERIOD;
-    case sf::Keyboard::Quote: return Keyboard::QUOTE;
-    case sf::Keyboard::Slash: return Keyboard::SLASH;
-    case sf::Keyboard::Backslash: return Keyboard::BACKSLASH;
-    case sf::Keyboard::Tilde: return Keyboard::TILDE;
-    case sf::Keyboard::Equal: return Keyboard::EQUAL;
-    case sf::Keyboard::Space: return Keyboard::SPACE;
-    case sf::Keyboard::Enter: return Keyboard::RETURN;
-    case sf::Keyboard::Backspace: return Keyboard::BACKSPACE;
-    case sf::Keyboard::Tab: return Keyboard::TAB;
-    case sf::Keyboard::Add: return Keyboard::PLUS;
-    case sf::Keyboard::Subtract: return Keyboard::MINUS;
-    case sf::Keyboard::Multiply: return Keyboard::MULTIPLY;
-    case sf::Keyboard::Left: return Keyboard::LEFTARROW;
-    case sf::Keyboard::Right: return Keyboard::RIGHTARROW;
-    case sf::Keyboard::Up: return Keyboard::UPARROW;
-    case sf::Keyboard::Down: return Keyboard::DOWNARROW;
-    case sf::Keyboard::Pause: return Keyboard::PAUSE;
-    default: break;
+    case sf::Keyboard::Num0:
+      return Keyboard::NUM0;
+    case sf::Keyboard::Escape:
+      return Keyboard::ESCAPE;
+    case sf::Keyboard::LControl:
+      return Keyboard::LEFTCONTROL;
+    case sf::Keyboard::LShift:
+      return Keyboard::LEFTSHIFT;
+    case sf::Keyboard::RControl:
+      return Keyboard::RIGHTCONTROL;
+    case sf::Keyboard::RShift:
+      return Keyboard::RIGHTSHIFT;
+    case sf::Keyboard::Semicolon:
+      return Keyboard::SEMICOLON;
+    case sf::Keyboard::Comma:
+      return Keyboard::COMMA;
+    case sf::Keyboard::Period:
+      return Keyboard::PERIOD;
+    case sf::Keyboard::Quote:
+      return Keyboard::QUOTE;
+    case sf::Keyboard::Slash:
+      return Keyboard::SLASH;
+    case sf::Keyboard::Backslash:
+      return Keyboard::BACKSLASH;
+    case sf::Keyboard::Tilde:
+      return Keyboard::TILDE;
+    case sf::Keyboard::Equal:
+      return Keyboard::EQUAL;
+    case sf::Keyboard::Space:
+      return Keyboard::SPACE;
+    case sf::Keyboard::Enter:
+      return Keyboard::RETURN;
+    case sf::Keyboard::Backspace:
+      return Keyboard::BACKSPACE;
+    case sf::Keyboard::Tab:
+      return Keyboard::TAB;
+    case sf::Keyboard::Add:
+      return Keyboard::PLUS;
+    case sf::Keyboard::Subtract:
+      return Keyboard::MINUS;
+    case sf::Keyboard::Multiply:
+      return Keyboard::MULTIPLY;
+    case sf::Keyboard::Left:
+      return Keyboard::LEFTARROW;
+    case sf::Keyboard::Right:
+      return Keyboard::RIGHTARROW;
+    case sf::Keyboard::Up:
+      return Keyboard::UPARROW;
+    case sf::Keyboard::Down:
+      return Keyboard::DOWNARROW;
+    case sf::Keyboard::Pause:
+      return Keyboard::PAUSE;
+    default:
+      break;
   }
   return code + 97;
 }

@@ -7,8 +7,8 @@
 
 #include <SFML/Window/Event.hpp>
 
-#include <zephel/events/EventKeyboard.h>
 #include <zephel/core/Manager.h>
+#include <zephel/events/EventKeyboard.h>
 
 namespace zp {
 

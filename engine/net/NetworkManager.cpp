@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include <zephel/events/EventNetwork.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/events/EventNetwork.h>
 #include <zephel/platform/platform.h>
 
 namespace zp {
@@ -353,8 +353,9 @@ int NetworkManager::genDataEvents(int sock_index) {
   if (held < PREFIX_SIZE) {
     if (connection.peer_closed) {
       if (held > 0)
-        log_manager.writeLog("NetworkManager::genDataEvents(): Error! Sock index %d closed by peer with %d bytes of an incomplete message.",
-                             sock_index, static_cast<int>(held));
+        log_manager.writeLog(
+            "NetworkManager::genDataEvents(): Error! Sock index %d closed by peer with %d bytes of an incomplete message.",
+            sock_index, static_cast<int>(held));
       else
         log_manager.writeLog(1, "NetworkManager::genDataEvents(): Sock index %d closed by peer.", sock_index);
       close(sock_index);
@@ -370,8 +371,9 @@ int NetworkManager::genDataEvents(int sock_index) {
   }
   if (held < static_cast<size_t>(prefix)) {
     if (connection.peer_closed) {
-      log_manager.writeLog("NetworkManager::genDataEvents(): Error! Sock index %d closed by peer with %d bytes of an incomplete message.",
-                           sock_index, static_cast<int>(held));
+      log_manager.writeLog(
+          "NetworkManager::genDataEvents(): Error! Sock index %d closed by peer with %d bytes of an incomplete message.",
+          sock_index, static_cast<int>(held));
       close(sock_index);
     }
     return 0;

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <new>
 
-#include <zephel/world/Box.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/core/utility.h>
 #include <zephel/path/PathManager.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/core/utility.h>
 
 namespace zp {
 
@@ -179,8 +179,8 @@ int PathFind::step() {
     x = start.first;
     y = start.second;
     if (!inGraph(x, y)) {
-      LogManager::getInstance().writeLog("PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.",
-                                         x, y);
+      LogManager::getInstance().writeLog(
+          "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.", x, y);
       return PATH_FAILED;
     }
   } else {

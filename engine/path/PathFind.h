@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include <zephel/world/Path.h>
 #include <zephel/path/PathNode.h>
+#include <zephel/world/Path.h>
 
 namespace zp {
 

@@ -4,11 +4,11 @@
 #include <new>
 
 #include <zephel/core/Clock.h>
-#include <zephel/events/EventPath.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
+#include <zephel/events/EventPath.h>
 #include <zephel/path/PathFind.h>
+#include <zephel/world/Object.h>
 
 namespace zp {
 

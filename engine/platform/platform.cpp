@@ -11,10 +11,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <SFML/Window/Keyboard.hpp>
-#include <SFML/Window/Mouse.hpp>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <SFML/Window/Keyboard.hpp>
+#include <SFML/Window/Mouse.hpp>
 
 namespace zp {
 namespace platform {
@@ -112,57 +112,108 @@ KeySym keySymOf(int sfml_key) {
   if (sfml_key >= K::Num0 && sfml_key <= K::Num9) return XK_0 + static_cast<KeySym>(sfml_key - K::Num0);
   if (sfml_key >= K::F1 && sfml_key <= K::F15) return XK_F1 + static_cast<KeySym>(sfml_key - K::F1);
   switch (sfml_key) {
-    case K::Escape: return XK_Escape;
-    case K::LControl: return XK_Control_L;
-    case K::LShift: return XK_Shift_L;
-    case K::LAlt: return XK_Alt_L;
-    case K::LSystem: return XK_Super_L;
-    case K::RControl: return XK_Control_R;
-    case K::RShift: return XK_Shift_R;
-    case K::RAlt: return XK_Alt_R;
-    case K::RSystem: return XK_Super_R;
-    case K::Menu: return XK_Menu;
-    case K::LBracket: return XK_bracketleft;
-    case K::RBracket: return XK_bracketright;
-    case K::Semicolon: return XK_semicolon;
-    case K::Comma: return XK_comma;
-    case K::Period: return XK_period;
-    case K::Quote: return XK_apostrophe;
-    case K::Slash: return XK_slash;
-    case K::Backslash: return XK_backslash;
-    case K::Tilde: return XK_grave;
-    case K::Equal: return XK_equal;
-    case K::Hyphen: return XK_minus;
-    case K::Space: return XK_space;
-    case K::Enter: return XK_Return;
-    case K::Backspace: return XK_BackSpace;
-    case K::Tab: return XK_Tab;
-    case K::PageUp: return XK_Prior;
-    case K::PageDown: return XK_Next;
-    case K::End: return XK_End;
-    case K::Home: return XK_Home;
-    case K::Insert: return XK_Insert;
-    case K::Delete: return XK_Delete;
-    case K::Add: return XK_KP_Add;
-    case K::Subtract: return XK_KP_Subtract;
-    case K::Multiply: return XK_KP_Multiply;
-    case K::Divide: return XK_KP_Divide;
-    case K::Left: return XK_Left;
-    case K::Right: return XK_Right;
-    case K::Up: return XK_Up;
-    case K::Down: return XK_Down;
-    case K::Numpad0: return XK_KP_Insert;
-    case K::Numpad1: return XK_KP_End;
-    case K::Numpad2: return XK_KP_Down;
-    case K::Numpad3: return XK_KP_Page_Down;
-    case K::Numpad4: return XK_KP_Left;
-    case K::Numpad5: return XK_KP_Begin;
-    case K::Numpad6: return XK_KP_Right;
-    case K::Numpad7: return XK_KP_Home;
-    case K::Numpad8: return XK_KP_Up;
-    case K::Numpad9: return XK_KP_Page_Up;
-    case K::Pause: return XK_Pause;
-    default: return 0;
+    case K::Escape:
+      return XK_Escape;
+    case K::LControl:
+      return XK_Control_L;
+    case K::LShift:
+      return XK_Shift_L;
+    case K::LAlt:
+      return XK_Alt_L;
+    case K::LSystem:
+      return XK_Super_L;
+    case K::RControl:
+      return XK_Control_R;
+    case K::RShift:
+      return XK_Shift_R;
+    case K::RAlt:
+      return XK_Alt_R;
+    case K::RSystem:
+      return XK_Super_R;
+    case K::Menu:
+      return XK_Menu;
+    case K::LBracket:
+      return XK_bracketleft;
+    case K::RBracket:
+      return XK_bracketright;
+    case K::Semicolon:
+      return XK_semicolon;
+    case K::Comma:
+      return XK_comma;
+    case K::Period:
+      return XK_period;
+    case K::Quote:
+      return XK_apostrophe;
+    case K::Slash:
+      return XK_slash;
+    case K::Backslash:
+      return XK_backslash;
+    case K::Tilde:
+      return XK_grave;
+    case K::Equal:
+      return XK_equal;
+    case K::Hyphen:
+      return XK_minus;
+    case K::Space:
+      return XK_space;
+    case K::Enter:
+      return XK_Return;
+    case K::Backspace:
+      return XK_BackSpace;
+    case K::Tab:
+      return XK_Tab;
+    case K::PageUp:
+      return XK_Prior;
+    case K::PageDown:
+      return XK_Next;
+    case K::End:
+      return XK_End;
+    case K::Home:
+      return XK_Home;
+    case K::Insert:
+      return XK_Insert;
+    case K::Delete:
+      return XK_Delete;
+    case K::Add:
+      return XK_KP_Add;
+    case K::Subtract:
+      return XK_KP_Subtract;
+    case K::Multiply:
+      return XK_KP_Multiply;
+    case K::Divide:
+      return XK_KP_Divide;
+    case K::Left:
+      return XK_Left;
+    case K::Right:
+      return XK_Right;
+    case K::Up:
+      return XK_Up;
+    case K::Down:
+      return XK_Down;
+    case K::Numpad0:
+      return XK_KP_Insert;
+    case K::Numpad1:
+      return XK_KP_End;
+    case K::Numpad2:
+      return XK_KP_Down;
+    case K::Numpad3:
+      return XK_KP_Page_Down;
+    case K::Numpad4:
+      return XK_KP_Left;
+    case K::Numpad5:
+      return XK_KP_Begin;
+    case K::Numpad6:
+      return XK_KP_Right;
+    case K::Numpad7:
+      return XK_KP_Home;
+    case K::Numpad8:
+      return XK_KP_Up;
+    case K::Numpad9:
+      return XK_KP_Page_Up;
+    case K::Pause:
+      return XK_Pause;
+    default:
+      return 0;
   }
 }
 
@@ -180,11 +231,15 @@ bool isKeyDown(const InputState& state, int sfml_key) {
 
 bool isButtonDown(const InputState& state, int sfml_button) {
   switch (sfml_button) {
-    case sf::Mouse::Left: return (state.buttons & Button1Mask) != 0;
-    case sf::Mouse::Middle: return (state.buttons & Button2Mask) != 0;
-    case sf::Mouse::Right: return (state.buttons & Button3Mask) != 0;
+    case sf::Mouse::Left:
+      return (state.buttons & Button1Mask) != 0;
+    case sf::Mouse::Middle:
+      return (state.buttons & Button2Mask) != 0;
+    case sf::Mouse::Right:
+      return (state.buttons & Button3Mask) != 0;
     // X numbers no extra buttons; 4 and 5 are the wheel.
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -255,8 +310,8 @@ bool socketWouldBlock(int code) { return code == EAGAIN || code == EWOULDBLOCK; 
 
 bool socketInProgress(int code) { return code == EINPROGRESS; }
 
-int socketResolve(const std::string& host, const std::string& port, bool passive,
-                  std::vector<SocketAddress>* addresses, int* error_code, std::string* error_text) {
+int socketResolve(const std::string& host, const std::string& port, bool passive, std::vector<SocketAddress>* addresses,
+                  int* error_code, std::string* error_text) {
   struct addrinfo hints;
   std::memset(&hints, 0, sizeof(hints));
   hints.ai_family = AF_UNSPEC;
@@ -288,9 +343,7 @@ int socketResolve(const std::string& host, const std::string& port, bool passive
   return 0;
 }
 
-int socketOpen(const SocketAddress& address) {
-  return socket(address.family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-}
+int socketOpen(const SocketAddress& address) { return socket(address.family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP); }
 
 int socketSetReuseAddress(int sock) {
   int on = 1;

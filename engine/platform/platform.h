@@ -41,10 +41,10 @@ bool displayAvailable();
 // saw them at one moment: a round trip for the keyboard and one for the
 // pointer, where asking key by key would cost one per key.
 struct InputState {
-  bool read;                // false when there was no display to ask
-  unsigned char keys[32];   // one bit per key code
-  unsigned int buttons;     // the pointer's button mask
-  int pointer_x, pointer_y; // relative to the window given
+  bool read;                 // false when there was no display to ask
+  unsigned char keys[32];    // one bit per key code
+  unsigned int buttons;      // the pointer's button mask
+  int pointer_x, pointer_y;  // relative to the window given
 };
 // Reads the state; pointer position relative to the X window (an
 // sf::WindowHandle). False, with nothing held, when it cannot be read.
@@ -104,8 +104,8 @@ bool socketInProgress(int code);
 // Looks the host and port up for TCP. An empty host with passive set means
 // every local interface. On failure returns -1 and sets error_code and
 // error_text to the resolver's code and text.
-int socketResolve(const std::string& host, const std::string& port, bool passive,
-                  std::vector<SocketAddress>* addresses, int* error_code, std::string* error_text);
+int socketResolve(const std::string& host, const std::string& port, bool passive, std::vector<SocketAddress>* addresses,
+                  int* error_code, std::string* error_text);
 
 // A new TCP socket of the address's family, closed on exec; its handle or -1.
 int socketOpen(const SocketAddress& address);

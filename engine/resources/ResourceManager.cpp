@@ -21,8 +21,8 @@ int line_number = 0;
 // Every line that begins with key is taken; the last one's value wins. A line
 // that is the key alone has no value, which counts as the key being missing.
 template <typename T, typename Convert>
-T matchLine(std::list<std::string>& lines, const std::string& key, const T& none,
-            const char* multiple_warning, Convert convert) {
+T matchLine(std::list<std::string>& lines, const std::string& key, const T& none, const char* multiple_warning,
+            Convert convert) {
   T result = none;
   auto it = lines.begin();
   while (it != lines.end()) {
@@ -58,8 +58,7 @@ std::list<std::string> readData(std::istream& file, std::string tag) {
   std::string line = getLine(file);
   line_number++;
   if (line != opening) {
-    log.writeLog("readData(): Error line %d! Expected '%s', have '%s'.", line_number,
-                 opening.c_str(), line.c_str());
+    log.writeLog("readData(): Error line %d! Expected '%s', have '%s'.", line_number, opening.c_str(), line.c_str());
     return {};
   }
   std::list<std::string> data;
@@ -78,13 +77,11 @@ std::list<std::string> readData(std::istream& file, std::string tag) {
 }
 
 int matchLineInt(std::list<std::string>& lines, std::string key) {
-  return matchLine<int>(lines, key, -1, "matchLineInt(): Warning! '%s' matches multiple lines.",
-                        parseInt);
+  return matchLine<int>(lines, key, -1, "matchLineInt(): Warning! '%s' matches multiple lines.", parseInt);
 }
 
 std::string matchLineStr(std::list<std::string>& lines, std::string key) {
-  return matchLine<std::string>(lines, key, std::string(),
-                                "matchLineStr(): Warning! '%s' matches multiple lines.",
+  return matchLine<std::string>(lines, key, std::string(), "matchLineStr(): Warning! '%s' matches multiple lines.",
                                 [](std::string value) { return value; });
 }
 
@@ -258,8 +255,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   std::unique_ptr<Sprite> p_sprite;
   if (frames >= 0) {
     const long long lines_per_frame = static_cast<long long>(std::max(height, 0)) + 1;
-    const long long room =
-        std::min<long long>(frames, static_cast<long long>(body.size()) / lines_per_frame);
+    const long long room = std::min<long long>(frames, static_cast<long long>(body.size()) / lines_per_frame);
     try {
       p_sprite = std::make_unique<Sprite>(static_cast<int>(room));
     } catch (const std::bad_alloc&) {
@@ -311,8 +307,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   if (footer.empty()) return fail();
   const std::string version = matchLineStr(footer, "version");
   if (version.empty()) {
-    log.writeLog("RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).", "version",
-                 line_number);
+    log.writeLog("RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).", "version", line_number);
     return fail();
   }
   if (!footer.empty()) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include <zephel/graphics/Frame.h>
-#include <zephel/core/Manager.h>
 #include <zephel/audio/Music.h>
 #include <zephel/audio/Sound.h>
+#include <zephel/core/Manager.h>
+#include <zephel/graphics/Frame.h>
 
 namespace zp {
 

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include <zephel/graphics/Animation.h>
-#include <zephel/world/Box.h>
 #include <zephel/core/Config.h>
-#include <zephel/events/EventKeyboard.h>
-#include <zephel/events/EventStep.h>
-#include <zephel/graphics/Frame.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/splash/SplashZephel.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Frame.h>
 #include <zephel/graphics/Sprite.h>
+#include <zephel/splash/SplashZephel.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {
@@ -28,26 +28,18 @@ constexpr int END_COUNTDOWN = -75;
 
 // The name shown while it slides in: upright block letters.
 const char* const NAME_UPRIGHT[NAME_HEIGHT] = {
-    "#######                 ##               ###   ",
-    "     ##                 ##                ##   ",
-    "    ##   #####  ######  ## ###   #####    ##   ",
-    "   ##   ##   ## ##   ## ###  ## ##   ##   ##   ",
-    "  ##    ####### ##   ## ##   ## #######   ##   ",
-    " ##     ##      ######  ##   ## ##        ##   ",
-    "#######  #####  ##      ##   ##  #####    #### ",
-    "                ##                             ",
+    "#######                 ##               ###   ", "     ##                 ##                ##   ",
+    "    ##   #####  ######  ## ###   #####    ##   ", "   ##   ##   ## ##   ## ###  ## ##   ##   ##   ",
+    "  ##    ####### ##   ## ##   ## #######   ##   ", " ##     ##      ######  ##   ## ##        ##   ",
+    "#######  #####  ##      ##   ##  #####    #### ", "                ##                             ",
 };
 
 // The name once it has stopped: slanted stroke letters.
 const char* const NAME_SLANTED[NAME_HEIGHT] = {
-    "     //////               //            ///    ",
-    "        //  ////  /////  //      ////   //     ",
-    "      //  //  // //  // /////  //  //  //      ",
-    "    //   ////// //  // //  // //////  //       ",
-    "   //    //     /////  //  // //      //       ",
-    " //////  ////  //     //  //  ////   ////      ",
-    "              //                               ",
-    "                                               ",
+    "     //////               //            ///    ", "        //  ////  /////  //      ////   //     ",
+    "      //  //  // //  // /////  //  //  //      ", "    //   ////// //  // //  // //////  //       ",
+    "   //    //     /////  //  // //      //       ", " //////  ////  //     //  //  ////   ////      ",
+    "              //                               ", "                                               ",
 };
 
 Frame nameFrame(const char* const rows[NAME_HEIGHT]) {

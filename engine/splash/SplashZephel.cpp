@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include <zephel/graphics/Animation.h>
-#include <zephel/world/Box.h>
+#include <zephel/core/GameManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Frame.h>
-#include <zephel/core/GameManager.h>
 #include <zephel/graphics/Sprite.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {
@@ -26,33 +26,16 @@ constexpr int END_COUNTDOWN = -45;
 
 // Seen from above, head first: wings spread forward, then swept back.
 const char* const WINGS_FORWARD[FLYING_HEIGHT] = {
-    "    \\ /    ",
-    " __  O  __ ",
-    "/  \\(#)/  \\",
-    "\\__/(#)\\__/",
-    "    (#)    ",
-    "     V     ",
-    "           ",
+    "    \\ /    ", " __  O  __ ", "/  \\(#)/  \\", "\\__/(#)\\__/", "    (#)    ", "     V     ", "           ",
 };
 
 const char* const WINGS_BACK[FLYING_HEIGHT] = {
-    "    \\ /    ",
-    "     O     ",
-    "  __(#)__  ",
-    " /  (#)  \\ ",
-    "|  /(#)\\  |",
-    " \\/  V  \\/ ",
-    "           ",
+    "    \\ /    ", "     O     ", "  __(#)__  ", " /  (#)  \\ ", "|  /(#)\\  |", " \\/  V  \\/ ", "           ",
 };
 
 // At rest, wings folded along the body.
 const char* const LANDED[LANDED_HEIGHT] = {
-    "   \\ /   ",
-    "    O    ",
-    "  /(#)\\  ",
-    " / (#) \\ ",
-    " \\_(#)_/ ",
-    "    V    ",
+    "   \\ /   ", "    O    ", "  /(#)\\  ", " / (#) \\ ", " \\_(#)_/ ", "    V    ",
 };
 
 Frame insectFrame(const char* const* rows, int width, int height) {

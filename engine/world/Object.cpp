@@ -4,22 +4,22 @@
 #include <cmath>
 #include <new>
 
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/core/utility.h>
 #include <zephel/events/Event.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventNetwork.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/core/LogManager.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/core/utility.h>
 
 namespace zp {
 
@@ -613,8 +613,9 @@ int Object::getEventCount() const { return event_count; }
 
 int Object::registerInterest(std::string event_name_in) {
   if (event_count >= MAX_OBJ_EVENTS) {
-    LogManager::getInstance().writeLog("Object::registerInterest(): maximum (%d) reached, cannot register for event '%s'",
-                                       MAX_OBJ_EVENTS, event_name_in.c_str());
+    LogManager::getInstance().writeLog(
+        "Object::registerInterest(): maximum (%d) reached, cannot register for event '%s'", MAX_OBJ_EVENTS,
+        event_name_in.c_str());
     return -1;
   }
   if (managerFor(event_name_in).registerInterest(this, event_name_in) != 0) return -1;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Shape.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Path.h>
-#include <zephel/graphics/Shape.h>
 #include <zephel/world/Vector.h>
 
 namespace zp {

@@ -3,9 +3,9 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
+#include <zephel/world/Object.h>
 
 namespace zp {
 
@@ -131,8 +131,7 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
     }
     auto entry = type_map.find(type);
     if (entry == type_map.end() || entry->second.remove(p_o) != 0) result = -1;
-    if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].remove(p_o) != 0) &&
-        !gameOver()) {
+    if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].remove(p_o) != 0) && !gameOver()) {
       log_manager.writeLog("SceneGraph::updateActive(): remove visible object (%s) failed for visible_objects!",
                            type.c_str());
       result = -1;
@@ -146,8 +145,7 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
       }
     }
     if (inactive_objects.insert(p_o) != 0 && !gameOver()) {
-      log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!",
-                           type.c_str());
+      log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for inactive_objects!", type.c_str());
       result = -1;
     }
     return result;
@@ -161,8 +159,7 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
     log_manager.writeLog("SceneGraph::updateActive(): Error! insert Object (%s) failed for type map!", type.c_str());
     return -1;
   }
-  if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].insert(p_o) != 0) &&
-      !gameOver()) {
+  if (p_o->isVisible() && (!altitudeInRange(altitude) || visible_objects[altitude].insert(p_o) != 0) && !gameOver()) {
     log_manager.writeLog("SceneGraph::updateActive(): insert Object (%s) failed for visible_objects!", type.c_str());
     result = -1;
   }
@@ -191,9 +188,8 @@ int SceneGraph::updateAltitude(Object* p_o, int new_altitude) {
   }
   int old_altitude = p_o->getAltitude();
   if (!altitudeInRange(old_altitude)) {
-    log_manager.writeLog(
-        "SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No update.", old_altitude,
-        0, MAX_ALTITUDE);
+    log_manager.writeLog("SceneGraph::updateAltitude(): Old altitude %d not in [%d,%d]! This is unxepected. No update.",
+                         old_altitude, 0, MAX_ALTITUDE);
     return -1;
   }
   if (!p_o->isVisible()) return 0;

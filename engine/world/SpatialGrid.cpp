@@ -164,9 +164,9 @@ int SpatialGrid::move(const Object* p_o, Box world_box) {
   Entry& entry = found->second;
   Entry moved = entry;
   place(moved, world_box);
-  bool same_cells = moved.loose == entry.loose &&
-                    (moved.loose || (moved.x0 == entry.x0 && moved.y0 == entry.y0 && moved.x1 == entry.x1 &&
-                                     moved.y1 == entry.y1));
+  bool same_cells =
+      moved.loose == entry.loose &&
+      (moved.loose || (moved.x0 == entry.x0 && moved.y0 == entry.y0 && moved.x1 == entry.x1 && moved.y1 == entry.y1));
   if (same_cells) {
     // The common case: the object stays in its cells, whose copies of its
     // box are brought up to date where they stand.

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include <zephel/world/Box.h>
 #include <zephel/core/ObjectList.h>
+#include <zephel/world/Box.h>
 
 namespace zp {
 

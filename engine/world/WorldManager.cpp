@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zephel/core/LogManager.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/core/utility.h>
 #include <zephel/events/EventCollision.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventOut.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
-#include <zephel/core/ObjectListIterator.h>
 #include <zephel/graphics/ViewObject.h>
-#include <zephel/core/utility.h>
+#include <zephel/world/Object.h>
 
 namespace zp {
 
@@ -68,13 +68,11 @@ void WorldManager::shutDown() {
 
 bool WorldManager::isValid(std::string event_name) const {
   if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT || event_name == STEP_EVENT) {
-    LogManager::getInstance().writeLog("WorldManager::isValid(): WorldManager does not handle %s",
-                                       event_name.c_str());
+    LogManager::getInstance().writeLog("WorldManager::isValid(): WorldManager does not handle %s", event_name.c_str());
     return false;
   }
   if (event_name == OUT_EVENT || event_name == COLLISION_EVENT) {
-    LogManager::getInstance().writeLog("WorldManager::isValid(): Event %s handled automatically.",
-                                       event_name.c_str());
+    LogManager::getInstance().writeLog("WorldManager::isValid(): Event %s handled automatically.", event_name.c_str());
     return false;
   }
   return true;
@@ -86,8 +84,7 @@ int WorldManager::insertObject(Object* p_o) {
     return -1;
   }
   if (!isStarted()) {
-    LogManager::getInstance().writeLog(2, "WorldManager::insertObject(): Warning! Not adding Object %d",
-                                       p_o->getId());
+    LogManager::getInstance().writeLog(2, "WorldManager::insertObject(): Warning! Not adding Object %d", p_o->getId());
     LogManager::getInstance().writeLog(2, "                              because WorldManager not started.");
     return -1;
   }
@@ -111,8 +108,8 @@ int WorldManager::markForDelete(Object* p_o) {
   for (li.first(); !li.isDone(); li.next())
     if (li.currentObject() == p_o) return 0;
   if (deletions.insert(p_o) != 0) {
-    LogManager::getInstance().writeLog("WorldManager::markForDelete(): Error! unable to add Object %p to deletions list",
-                                       static_cast<void*>(p_o));
+    LogManager::getInstance().writeLog(
+        "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list", static_cast<void*>(p_o));
     return -1;
   }
   return 0;
@@ -286,13 +283,9 @@ void WorldManager::draw() {
   }
 }
 
-Vector worldToView(Vector world_position) {
-  return world_position - WorldManager::getInstance().getView().getCorner();
-}
+Vector worldToView(Vector world_position) { return world_position - WorldManager::getInstance().getView().getCorner(); }
 
-Vector viewToWorld(Vector view_position) {
-  return view_position + WorldManager::getInstance().getView().getCorner();
-}
+Vector viewToWorld(Vector view_position) { return view_position + WorldManager::getInstance().getView().getCorner(); }
 
 Vector getNormal(const Object* p_o1, const Object* p_o2) {
   if (p_o1 == nullptr || p_o2 == nullptr) {
@@ -331,7 +324,7 @@ Vector getNormal(const Object* p_o1, const Object* p_o2) {
     float y;
     Vector normal;
   } probes[] = {
-      {x2, y2 - h, Vector(0, -1)},     {x2, y2 + h, Vector(0, 1)},      {x2 - w, y2, Vector(-1, 0)},
+      {x2, y2 - h, Vector(0, -1)},     {x2, y2 + h, Vector(0, 1)},       {x2 - w, y2, Vector(-1, 0)},
       {x2 + w, y2, Vector(1, 0)},      {x2 - w, y2 - h, Vector(-1, -1)}, {x2 + w, y2 - h, Vector(1, -1)},
       {x2 - w, y2 + h, Vector(-1, 1)}, {x2 + w, y2 + h, Vector(1, 1)},
   };

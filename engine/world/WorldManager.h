@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include <zephel/world/Box.h>
 #include <zephel/core/Manager.h>
 #include <zephel/core/ObjectList.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 

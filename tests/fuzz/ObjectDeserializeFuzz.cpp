@@ -8,9 +8,9 @@
 #include <string>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
-#include <zephel/resources/ResourceManager.h>
 #include <zephel/graphics/ViewObject.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
 
 namespace {

@@ -9,17 +9,15 @@
 #include <string>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/resources/ResourceManager.h>
 #include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
 
 namespace {
 
 struct Setup {
   std::string path;
   Setup() {
-    path = (std::filesystem::temp_directory_path() /
-            ("zp-sprite-fuzz-" + std::to_string(getpid()) + ".txt"))
-               .string();
+    path = (std::filesystem::temp_directory_path() / ("zp-sprite-fuzz-" + std::to_string(getpid()) + ".txt")).string();
     // The loader explains every failure in the log; nobody reads it here.
     setenv("ZEPHEL_LOG", "/dev/null", 1);
     zp::LogManager::getInstance().startUp();

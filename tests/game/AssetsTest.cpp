@@ -11,27 +11,27 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
-#include "DragController.h"
-#include "DragTarget.h"
-#include <zephel/events/EventKeyboard.h>
-#include <zephel/events/EventMouse.h>
-#include <zephel/graphics/Frame.h>
-#include "GameFixture.h"
-#include "GameStart.h"
-#include <zephel/input/InputManager.h>
-#include "Item.h"
-#include "LogCapture.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include "OrderBag.h"
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/graphics/Sprite.h>
-#include <zephel/world/Vector.h>
-#include "WindowFixture.h"
-#include <zephel/world/WorldManager.h>
 #include <zephel/core/utility.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <zephel/graphics/Frame.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/input/InputManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/Vector.h>
+#include <zephel/world/WorldManager.h>
+#include "DragController.h"
+#include "DragTarget.h"
+#include "GameFixture.h"
+#include "GameStart.h"
+#include "Item.h"
+#include "LogCapture.h"
+#include "OrderBag.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -41,17 +41,23 @@ struct Asset {
 };
 
 const Asset SPRITES[] = {
-    {"game-start", "sprites/game-start.txt"},   {"game-over", "sprites/game-over.txt"},
-    {"cursor-default", "sprites/cursor-default.txt"}, {"cursor-hover", "sprites/cursor-hover.txt"},
-    {"bin", "sprites/bin.txt"},                 {"item-apple", "sprites/item-apple.txt"},
-    {"item-bread", "sprites/item-bread.txt"},   {"item-carrot", "sprites/item-carrot.txt"},
-    {"item-cheese", "sprites/item-cheese.txt"}, {"item-egg", "sprites/item-egg.txt"},
-    {"item-fish", "sprites/item-fish.txt"},     {"item-milk", "sprites/item-milk.txt"},
+    {"game-start", "sprites/game-start.txt"},
+    {"game-over", "sprites/game-over.txt"},
+    {"cursor-default", "sprites/cursor-default.txt"},
+    {"cursor-hover", "sprites/cursor-hover.txt"},
+    {"bin", "sprites/bin.txt"},
+    {"item-apple", "sprites/item-apple.txt"},
+    {"item-bread", "sprites/item-bread.txt"},
+    {"item-carrot", "sprites/item-carrot.txt"},
+    {"item-cheese", "sprites/item-cheese.txt"},
+    {"item-egg", "sprites/item-egg.txt"},
+    {"item-fish", "sprites/item-fish.txt"},
+    {"item-milk", "sprites/item-milk.txt"},
 };
 
 const Asset SOUNDS[] = {
-    {"drop-bag", "sounds/drop-bag.wav"},           {"drop-empty", "sounds/drop-empty.wav"},
-    {"order-fail", "sounds/order-fail.wav"},       {"order-success", "sounds/order-success.wav"},
+    {"drop-bag", "sounds/drop-bag.wav"},     {"drop-empty", "sounds/drop-empty.wav"},
+    {"order-fail", "sounds/order-fail.wav"}, {"order-success", "sounds/order-success.wav"},
     {"pickup", "sounds/pickup.wav"},
 };
 
@@ -179,9 +185,7 @@ class AssetsTest : public zp_test::LogCapture {
     return all;
   }
 
-  static const zp::Sprite& sprite(const char* label) {
-    return *zp::ResourceManager::getInstance().getSprite(label);
-  }
+  static const zp::Sprite& sprite(const char* label) { return *zp::ResourceManager::getInstance().getSprite(label); }
 };
 
 TEST_F(AssetsTest, EverySpriteLoadsUnderItsLabel) {
@@ -230,9 +234,8 @@ TEST_F(AssetsTest, PlayFieldPicturesHoldTheirTextWithoutOverlapping) {
   const struct {
     float x, y;
     const char* name;
-  } bins[] = {{21.5f, 15.5f, "Apples"}, {40, 15.5f, "Bread"}, {58.5f, 15.5f, "Carrots"},
-              {12.5f, 20.5f, "Cheese"}, {31, 20.5f, "Eggs"},  {49, 20.5f, "Fish"},
-              {67.5f, 20.5f, "Milk"}};
+  } bins[] = {{21.5f, 15.5f, "Apples"}, {40, 15.5f, "Bread"}, {58.5f, 15.5f, "Carrots"}, {12.5f, 20.5f, "Cheese"},
+              {31, 20.5f, "Eggs"},      {49, 20.5f, "Fish"},  {67.5f, 20.5f, "Milk"}};
   for (const auto& b : bins) {
     zp::Vector p(b.x, b.y);
     placed.push_back({b.name, p, textCells(p, b.name, true), {}});
@@ -290,8 +293,7 @@ class PlayFieldLayoutTest : public zp_test::GameFixture {
     zp::ResourceManager& rm = zp::ResourceManager::getInstance();
     rm.shutDown();
     ASSERT_EQ(rm.startUp(), 0);
-    for (const Asset& a : SPRITES)
-      ASSERT_EQ(rm.loadSprite(zp_test::runDir() + "/" + a.file, a.label), 0) << a.file;
+    for (const Asset& a : SPRITES) ASSERT_EQ(rm.loadSprite(zp_test::runDir() + "/" + a.file, a.label), 0) << a.file;
     // The fixture's long tone, so that a sound is still playing when the test looks.
     for (const Asset& a : SOUNDS) ASSERT_EQ(rm.loadSound(zp_test::tempDir() + "/tone.wav", a.label), 0);
     ASSERT_EQ(rm.loadMusic(zp_test::tempDir() + "/tone.wav", "main-music"), 0);
@@ -489,15 +491,24 @@ TEST_F(AssetsTest, ConfigurationFileSetsEveryKeyToItsDefault) {
     const char* key;
     const char* value;
   } defaults[] = {
-      {"window_horizontal_pixels", "1024"}, {"window_vertical_pixels", "768"},
-      {"window_horizontal_chars", "80"},    {"window_vertical_chars", "24"},
-      {"window_style", "default"},          {"window_background_color", "black"},
-      {"frame_time", "33"},                 {"font_scale", "2.0"},
-      {"window_title", "Zephel"},           {"show_mouse", "false"},
-      {"headless", "false"},                {"font_file", "zp-font.ttf"},
-      {"logfile", "zephel.log"},            {"random_seed", "0"},
-      {"networking", "false"},              {"quadtree_threshold", "1"},
-      {"quadtree_depth", "10"},             {"grid_width", "20"},
+      {"window_horizontal_pixels", "1024"},
+      {"window_vertical_pixels", "768"},
+      {"window_horizontal_chars", "80"},
+      {"window_vertical_chars", "24"},
+      {"window_style", "default"},
+      {"window_background_color", "black"},
+      {"frame_time", "33"},
+      {"font_scale", "2.0"},
+      {"window_title", "Zephel"},
+      {"show_mouse", "false"},
+      {"headless", "false"},
+      {"font_file", "zp-font.ttf"},
+      {"logfile", "zephel.log"},
+      {"random_seed", "0"},
+      {"networking", "false"},
+      {"quadtree_threshold", "1"},
+      {"quadtree_depth", "10"},
+      {"grid_width", "20"},
       {"grid_height", "8"},
   };
   for (const auto& d : defaults) EXPECT_EQ(zp::match(text, d.key), d.value) << d.key;

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "DragController.h"
 #include <zephel/events/EventMouse.h>
-#include "GameFixture.h"
 #include <zephel/input/InputManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
+#include "DragController.h"
+#include "GameFixture.h"
 #include "Item.h"
 #include "ItemBin.h"
 #include "OrderBag.h"
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/world/WorldManager.h>
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
+#include <SFML/Graphics/Image.hpp>
 
 #include "LogCapture.h"
 #include "Spawn.h"
@@ -105,15 +105,13 @@ class EndToEnd : public ::testing::Test {
     const char* asked = std::getenv("ZP_SCREENSHOT_DIR");
     screenshot_dir = asked != nullptr ? asked : std::string(binary_dir) + "/screenshots";
     fs::create_directories(screenshot_dir);
-
   }
 
   // Starts the program in its run directory on our display and waits for its window.
   void launch() {
     game = zp_test::spawnGame(game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200))
-        << "no window";
+    ASSERT_TRUE(waitFor([&] { return !xdo("search --name '^Zephel$'").empty(); }, 60, 200)) << "no window";
     window = xdo("search --name '^Zephel$'");
     window = window.substr(0, window.find('\n'));
     xdo("windowfocus " + window);
@@ -164,9 +162,7 @@ class EndToEnd : public ::testing::Test {
     return pixels;
   }
 
-  void screenshot(const std::string& name) const {
-    EXPECT_TRUE(capture().saveToFile(screenshot_dir + "/" + name));
-  }
+  void screenshot(const std::string& name) const { EXPECT_TRUE(capture().saveToFile(screenshot_dir + "/" + name)); }
 
   // The log's messages, and the step count each was written at.
   std::vector<std::pair<int, std::string>> log() const {
@@ -321,7 +317,8 @@ TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
   std::vector<std::pair<int, std::string>> lines = log();
   ASSERT_GE(lines.size(), 3u);
   bool stopped = false;
-  for (size_t i = lines.size() - 3; i < lines.size(); i++) stopped = stopped || lines[i].second == "** Game engine stopped **";
+  for (size_t i = lines.size() - 3; i < lines.size(); i++)
+    stopped = stopped || lines[i].second == "** Game engine stopped **";
   EXPECT_TRUE(stopped);
 }
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "LogCapture.h"
-#include <zephel/resources/ResourceManager.h>
 #include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
+#include "LogCapture.h"
 #include "assets.h"
 
 // The game's own assets, from the staged run directory, under their labels.

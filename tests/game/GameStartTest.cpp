@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include <zephel/events/EventKeyboard.h>
-#include "GameFixture.h"
 #include <zephel/core/GameManager.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
+#include "GameFixture.h"
 #include "GameOver.h"
 #include "GameStart.h"
 #include "HUD.h"
 #include "Item.h"
 #include "ItemBin.h"
-#include <zephel/core/ObjectListIterator.h>
 #include "OrderBag.h"
 #include "OrderSheet.h"
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/world/WorldManager.h>
 
 class GameStartTest : public zp_test::GameFixture {
  protected:
@@ -54,8 +54,8 @@ TEST_F(GameStartTest, PBuildsOnePlayFieldAndPausesTheMusic) {
   EXPECT_FALSE(p_start->isActive());
   EXPECT_FALSE(musicPlaying("main-music"));
 
-  const zp::Vector expected[ITEM_COUNT] = {{21.5f, 15.5f}, {40, 15.5f},   {58.5f, 15.5f}, {12.5f, 20.5f},
-                                           {31, 20.5f},    {49, 20.5f},   {67.5f, 20.5f}};
+  const zp::Vector expected[ITEM_COUNT] = {{21.5f, 15.5f}, {40, 15.5f}, {58.5f, 15.5f}, {12.5f, 20.5f},
+                                           {31, 20.5f},    {49, 20.5f}, {67.5f, 20.5f}};
   zp::ObjectList bins = objectsOfType("ItemBin");
   zp::ObjectListIterator li(&bins);
   for (li.first(); !li.isDone(); li.next()) {

@@ -22,7 +22,7 @@ TEST(HUD, TheTimeIsCutNotRounded) {
     float time;
     const char* shown;
   } table[] = {
-      {20.0f, "20.0"}, {19.799999f, "19.7"}, {9.96f, "9.9"}, {4.999958f, "4.9"},
+      {20.0f, "20.0"}, {19.799999f, "19.7"}, {9.96f, "9.9"},  {4.999958f, "4.9"},
       {0.05f, "0.0"},  {-0.00004f, "-0.0"},  {-3.5f, "-3.5"}, {12345.678f, "12345.6"},
   };
   for (const auto& row : table) EXPECT_EQ(HUD::timeText(row.time), row.shown) << row.time;

@@ -13,8 +13,8 @@ TEST_F(ItemTable, GivesEveryItemItsNameAndPicture) {
     const char* name;
     const char* sprite;
   } table[] = {
-      {APPLE, "Apples", "item-apple"}, {BREAD, "Bread", "item-bread"}, {CARROT, "Carrots", "item-carrot"},
-      {CHEESE, "Cheese", "item-cheese"}, {EGG, "Eggs", "item-egg"},    {FISH, "Fish", "item-fish"},
+      {APPLE, "Apples", "item-apple"},   {BREAD, "Bread", "item-bread"}, {CARROT, "Carrots", "item-carrot"},
+      {CHEESE, "Cheese", "item-cheese"}, {EGG, "Eggs", "item-egg"},      {FISH, "Fish", "item-fish"},
       {MILK, "Milk", "item-milk"},
   };
   for (const auto& row : table) {

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
+#include <SFML/Graphics/Image.hpp>
 
 #include "LogCapture.h"
 #include "Spawn.h"

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include <zephel/world/WorldManager.h>
 #include "EventNewOrder.h"
 #include "EventOrderDone.h"
 #include "GameFixture.h"
 #include "Item.h"
 #include "OrderBag.h"
-#include <zephel/world/WorldManager.h>
 
 namespace {
 
@@ -43,11 +43,8 @@ TEST_F(OrderBagTest, JudgesTheThirdItemAgainstTheOrder) {
     Item drops[3];
     int result;
   } table[] = {
-      {{FISH, MILK, BREAD}, 0},
-      {{BREAD, FISH, MILK}, 0},
-      {{BREAD, BREAD, FISH}, -1},
-      {{APPLE, EGG, CHEESE}, -1},
-      {{MILK, MILK, MILK}, -1},
+      {{FISH, MILK, BREAD}, 0},   {{BREAD, FISH, MILK}, 0}, {{BREAD, BREAD, FISH}, -1},
+      {{APPLE, EGG, CHEESE}, -1}, {{MILK, MILK, MILK}, -1},
   };
   OrderBag* p_bag = new OrderBag;
   Judge* p_judge = new Judge;

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "EventOrderDone.h"
-#include <zephel/events/EventStep.h>
-#include "GameFixture.h"
 #include <zephel/core/GameManager.h>
+#include <zephel/core/ObjectList.h>
+#include <zephel/core/ObjectListIterator.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
+#include "EventOrderDone.h"
+#include "GameFixture.h"
 #include "GameOver.h"
 #include "HUD.h"
 #include "Item.h"
-#include <zephel/core/ObjectList.h>
-#include <zephel/core/ObjectListIterator.h>
 #include "OrderBag.h"
 #include "OrderManager.h"
 #include "OrderSheet.h"
-#include <zephel/resources/ResourceManager.h>
 #include "WorldFixture.h"
-#include <zephel/world/WorldManager.h>
 
 namespace {
 
@@ -117,12 +117,13 @@ TEST_F(OrderManagerTest, AWrongBagCostsAPointButNeverBelowZero) {
   EXPECT_EQ(p_hud->getTimeLeft(), 20.0f);
   std::vector<std::string> log = messages();
   ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()), (std::vector<std::string>{
-                            "Order filled correctly... +1 point! New score: 1",
-                            "Order filled correctly... +1 point! New score: 2",
-                            "Order filled incorrectly... -1 point! New score: 1",
-                            "Order filled incorrectly... -1 point! New score: 0",
-                        }));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{
+                "Order filled correctly... +1 point! New score: 1",
+                "Order filled correctly... +1 point! New score: 2",
+                "Order filled incorrectly... -1 point! New score: 1",
+                "Order filled incorrectly... -1 point! New score: 0",
+            }));
 }
 
 TEST_F(OrderManagerTest, TheThirdFailLosesTheGame) {

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/WorldManager.h>
 #include "EventNewOrder.h"
 #include "GameOver.h"
 #include "HUD.h"
@@ -11,9 +13,7 @@
 #include "ItemBin.h"
 #include "OrderBag.h"
 #include "OrderSheet.h"
-#include <zephel/resources/ResourceManager.h>
 #include "WindowFixture.h"
-#include <zephel/world/WorldManager.h>
 
 // The play field's texts, drawn into a real window. No sprites are loaded, so
 // only the texts show; each is compared with the plain text drawn where it belongs.
@@ -100,8 +100,8 @@ TEST_F(PlayFieldWindowTest, TheHUDColoursItsValuesAndKeepsItsPlaces) {
   p_hud->setTimeLeft(4.8f);
   sf::Image hud = drawing([&] { p_hud->draw(); });
   auto cells = [&](int x0, int x1, int row, sf::Color color) {
-    return zp_test::countPixels(hud, sf::IntRect(static_cast<int>(x0 * 12.8f), row * 32,
-                                                 static_cast<int>((x1 - x0 + 1) * 12.8f), 32), color);
+    return zp_test::countPixels(
+        hud, sf::IntRect(static_cast<int>(x0 * 12.8f), row * 32, static_cast<int>((x1 - x0 + 1) * 12.8f), 32), color);
   };
   // Fails: only the value "1/3" is yellow; the label, bars and frames are white.
   EXPECT_GT(cells(12, 14, 1, sf::Color::Yellow), 0);

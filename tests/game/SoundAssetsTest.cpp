@@ -103,8 +103,8 @@ TEST(SoundAssets, EachIsAudible16BitPcmOfItsLength) {
     double min_seconds;
     double max_seconds;
   } cases[] = {
-      {"pickup", 0.05, 0.3},        {"drop-bag", 0.1, 0.6},   {"drop-empty", 0.1, 0.6},
-      {"order-success", 0.3, 1.5},  {"order-fail", 0.3, 1.5}, {"main-music", 20.0, 40.0},
+      {"pickup", 0.05, 0.3},       {"drop-bag", 0.1, 0.6},   {"drop-empty", 0.1, 0.6},
+      {"order-success", 0.3, 1.5}, {"order-fail", 0.3, 1.5}, {"main-music", 20.0, 40.0},
   };
   for (const auto& c : cases) {
     const Wav wav = sound(c.name);
@@ -157,8 +157,7 @@ TEST(SoundAssets, PitchesSuitTheirUse) {
 
   // The success arpeggio rises and the fail tone falls, from its first fifth to its last.
   const size_t n_success = success.samples.size();
-  EXPECT_GT(dominantHz(success, n_success - n_success / 5, n_success),
-            1.2 * dominantHz(success, 0, n_success / 5));
+  EXPECT_GT(dominantHz(success, n_success - n_success / 5, n_success), 1.2 * dominantHz(success, 0, n_success / 5));
   const size_t n_fail = fail.samples.size();
   EXPECT_LT(dominantHz(fail, n_fail - n_fail / 5, n_fail) * 1.2, dominantHz(fail, 0, n_fail / 5));
 }

@@ -1,20 +1,20 @@
 #include "GameFixture.h"
 
-#include "TestFiles.h"
-#include <zephel/world/Box.h>
+#include <zephel/audio/Music.h>
+#include <zephel/audio/Sound.h>
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/ObjectListIterator.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/audio/Music.h>
-#include <zephel/world/Object.h>
-#include <zephel/core/ObjectListIterator.h>
 #include <zephel/resources/ResourceManager.h>
-#include <zephel/audio/Sound.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
+#include "TestFiles.h"
 
 namespace zp_test {
 
@@ -40,9 +40,9 @@ void GameFixture::SetUp() {
     int width, height;
   };
   const SpriteSize sprites[] = {
-      {"game-start", 20, 5}, {"game-over", 20, 5},  {"cursor-default", 1, 1}, {"cursor-hover", 1, 1},
-      {"bin", 11, 5},        {"item-apple", 3, 2},  {"item-bread", 3, 2},     {"item-carrot", 3, 2},
-      {"item-cheese", 3, 2}, {"item-egg", 3, 2},    {"item-fish", 3, 2},      {"item-milk", 3, 2},
+      {"game-start", 20, 5}, {"game-over", 20, 5}, {"cursor-default", 1, 1}, {"cursor-hover", 1, 1},
+      {"bin", 11, 5},        {"item-apple", 3, 2}, {"item-bread", 3, 2},     {"item-carrot", 3, 2},
+      {"item-cheese", 3, 2}, {"item-egg", 3, 2},   {"item-fish", 3, 2},      {"item-milk", 3, 2},
   };
   for (const SpriteSize& s : sprites) {
     const std::string path = writeSprite(std::string(s.label) + ".txt", s.width, s.height);

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "LogCapture.h"
 #include <zephel/core/ObjectList.h>
+#include "LogCapture.h"
 
 namespace zp {
 class Object;

@@ -10,19 +10,27 @@ namespace {
 
 const char* keyboardActionName(int action) {
   switch (action) {
-    case zp::Keyboard::KEY_PRESSED: return "KEY_PRESSED";
-    case zp::Keyboard::KEY_RELEASED: return "KEY_RELEASED";
-    case zp::Keyboard::KEY_DOWN: return "KEY_DOWN";
-    default: return "UNDEFINED";
+    case zp::Keyboard::KEY_PRESSED:
+      return "KEY_PRESSED";
+    case zp::Keyboard::KEY_RELEASED:
+      return "KEY_RELEASED";
+    case zp::Keyboard::KEY_DOWN:
+      return "KEY_DOWN";
+    default:
+      return "UNDEFINED";
   }
 }
 
 const char* mouseActionName(int action) {
   switch (action) {
-    case zp::Mouse::CLICKED: return "CLICKED";
-    case zp::Mouse::PRESSED: return "PRESSED";
-    case zp::Mouse::MOVED: return "MOVED";
-    default: return "UNDEFINED";
+    case zp::Mouse::CLICKED:
+      return "CLICKED";
+    case zp::Mouse::PRESSED:
+      return "PRESSED";
+    case zp::Mouse::MOVED:
+      return "MOVED";
+    default:
+      return "UNDEFINED";
   }
 }
 
@@ -53,8 +61,8 @@ std::ostream& operator<<(std::ostream& out, const InputRecord& record) {
   if (record.type == zp::KEYBOARD_EVENT)
     return out << "key(" << keyboardActionName(record.action) << ", " << record.code << ")";
   if (record.type == zp::MSE_EVENT)
-    return out << "mouse(" << mouseActionName(record.action) << ", " << record.code << ", "
-               << record.position.getX() << ", " << record.position.getY() << ")";
+    return out << "mouse(" << mouseActionName(record.action) << ", " << record.code << ", " << record.position.getX()
+               << ", " << record.position.getY() << ")";
   return out << record.type;
 }
 

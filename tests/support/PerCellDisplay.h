@@ -10,9 +10,9 @@
 
 #include <SFML/Graphics.hpp>
 
+#include <zephel/core/Config.h>
 #include <zephel/graphics/CellBatch.h>
 #include <zephel/graphics/Color.h>
-#include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
 
 namespace zp_test {

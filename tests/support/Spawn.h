@@ -22,8 +22,8 @@ pid_t spawnGame(const std::string& dir, std::vector<std::string> env);
 
 // How a private X server ends.
 enum class XvfbEnd {
-  WHEN_KILLED,        // it lives until the caller stops it
-  WITH_LAST_CLIENT,   // it ends by itself when its last client leaves
+  WHEN_KILLED,       // it lives until the caller stops it
+  WITH_LAST_CLIENT,  // it ends by itself when its last client leaves
 };
 
 // Starts an Xvfb of 1280 x 1024 on a free display number; its name (":N"), or

@@ -34,8 +34,7 @@ int countPixels(const sf::Image& image, sf::IntRect area, sf::Color color) {
   return count;
 }
 
-sf::IntRect pixelBounds(const sf::Image& image, sf::IntRect area,
-                        const std::function<bool(sf::Color)>& test) {
+sf::IntRect pixelBounds(const sf::Image& image, sf::IntRect area, const std::function<bool(sf::Color)>& test) {
   const sf::Vector2u size = image.getSize();
   int left = -1;
   int top = -1;
@@ -73,9 +72,7 @@ sf::IntRect pixelsCovered(float left, float top, float width, float height) {
 
 sf::IntRect cellArea(float x, float y) { return pixelsCovered(x * 12.8f, y * 32.0f, 12.8f, 32.0f); }
 
-std::string WindowFixture::baseConfig() {
-  return "headless:false,font_file:" + runDir() + "/zp-font.ttf,";
-}
+std::string WindowFixture::baseConfig() { return "headless:false,font_file:" + runDir() + "/zp-font.ttf,"; }
 
 void WindowFixture::SetUp() {
   LogCapture::SetUp();

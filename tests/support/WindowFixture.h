@@ -30,8 +30,7 @@ int countPixels(const sf::Image& image, sf::IntRect area, sf::Color color);
 
 // The smallest rectangle holding every pixel of the area for which the test is
 // true; width and height 0 when there is none.
-sf::IntRect pixelBounds(const sf::Image& image, sf::IntRect area,
-                        const std::function<bool(sf::Color)>& test);
+sf::IntRect pixelBounds(const sf::Image& image, sf::IntRect area, const std::function<bool(sf::Color)>& test);
 
 // The pixels whose centres lie in the rectangle [left, left + width) x
 // [top, top + height): what the rasteriser fills for a shape with those bounds.

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
 #include <zephel/world/Object.h>
 #include <zephel/world/Vector.h>
+#include "LogCapture.h"
 
 namespace zp_test {
 

@@ -10,13 +10,13 @@
 
 #include <SFML/System/Err.hpp>
 
+#include <zephel/audio/Music.h>
+#include <zephel/audio/Sound.h>
 #include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/resources/ResourceManager.h>
 #include "ResourceFixture.h"
 #include "TestFiles.h"
-#include <zephel/core/LogManager.h>
-#include <zephel/audio/Music.h>
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/audio/Sound.h>
 
 namespace {
 
@@ -86,10 +86,9 @@ TEST_F(Audio, FailedLoadsLeaveTheirSlotFreeUpToTheLimits) {
   EXPECT_EQ(rm().loadSound(missing, "bad"), -1);
   EXPECT_EQ(rm().loadSound(wav, "last"), 0);
   EXPECT_EQ(rm().loadSound(wav, "over"), -1);
-  EXPECT_EQ(messagesSince(before),
-            Lines({"RM::loadSound(): Error! Cannot load sound from file '" + not_audio + "'.",
-                   "RM::loadSound(): Error! Cannot load sound from file '" + missing + "'.",
-                   "RM::loadSound(): Error! Unable to add more sounds (max is 100)."}));
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadSound(): Error! Cannot load sound from file '" + not_audio + "'.",
+                                          "RM::loadSound(): Error! Cannot load sound from file '" + missing + "'.",
+                                          "RM::loadSound(): Error! Unable to add more sounds (max is 100)."}));
   EXPECT_NE(rm().getSound("last"), nullptr);
 
   for (int i = 0; i < zp::MAX_MUSICS - 1; i++) ASSERT_EQ(rm().loadMusic(wav, "m" + std::to_string(i)), 0);
@@ -98,10 +97,9 @@ TEST_F(Audio, FailedLoadsLeaveTheirSlotFreeUpToTheLimits) {
   EXPECT_EQ(rm().loadMusic(missing, "bad"), -1);
   EXPECT_EQ(rm().loadMusic(wav, "last"), 0);
   EXPECT_EQ(rm().loadMusic(wav, "over"), -1);
-  EXPECT_EQ(messagesSince(before),
-            Lines({"RM::loadmusic(): Error! Cannot load music from file '" + not_audio + "'.",
-                   "RM::loadmusic(): Error! Cannot load music from file '" + missing + "'.",
-                   "RM::loadMusic(): Error! Unable to add more musics (max is 50)."}));
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadmusic(): Error! Cannot load music from file '" + not_audio + "'.",
+                                          "RM::loadmusic(): Error! Cannot load music from file '" + missing + "'.",
+                                          "RM::loadMusic(): Error! Unable to add more musics (max is 50)."}));
   EXPECT_NE(rm().getMusic("last"), nullptr);
 }
 
@@ -113,10 +111,9 @@ TEST_F(Audio, MusicNeedsALabelSoundsDoNotAndLookupsSayWhatIsMissing) {
   EXPECT_NE(rm().getSound(""), nullptr);
   EXPECT_EQ(rm().getSound("Clip"), nullptr);
   EXPECT_EQ(rm().getMusic("clip"), nullptr);
-  EXPECT_EQ(messagesSince(before),
-            Lines({"RM::loadMusic(): Error! Must provide label for music.",
-                   "RM::getSound(): Warning! Sound 'Clip' not found.",
-                   "RM::getMusic(): Warning! Music 'clip' not found."}));
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadMusic(): Error! Must provide label for music.",
+                                          "RM::getSound(): Warning! Sound 'Clip' not found.",
+                                          "RM::getMusic(): Warning! Music 'clip' not found."}));
 }
 
 TEST_F(Audio, SlotsAreReusedAfterARestartWithTheirNewLabels) {
@@ -299,9 +296,8 @@ TEST_P(EngineWithoutSoundDevice, StartUpSaysOnceThatSoundIsOffAndTheTerminalStay
   EXPECT_EQ(countLogged(SOUND_OFF), 1);
   EXPECT_EQ(countLogged("sf::err(): Something went wrong"), 1);
   EXPECT_EQ(countLogged("sf::err(): A complaint over two lines"), 1);
-  EXPECT_EQ(countLogged("RM::loadSound(): Error! Cannot load sound from file '" + zp_test::tempDir() +
-                        "/missing.wav'."),
-            1);
+  EXPECT_EQ(
+      countLogged("RM::loadSound(): Error! Cannot load sound from file '" + zp_test::tempDir() + "/missing.wav'."), 1);
   for (const std::string& m : messages()) EXPECT_EQ(m.find("OpenAL"), std::string::npos) << m;
   int complaints = 0;
   for (const std::string& m : messages())
@@ -309,12 +305,11 @@ TEST_P(EngineWithoutSoundDevice, StartUpSaysOnceThatSoundIsOffAndTheTerminalStay
   EXPECT_EQ(complaints > 0, GetParam().complains) << complaints;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Machines, EngineWithoutSoundDevice,
-    ::testing::Values(NoDevice{"NoDriver", {{"ALSOFT_DRIVERS", "nosuchdriver"}}, false},
-                      NoDevice{"NoSoundCard",
-                               {{"ALSOFT_DRIVERS", "alsa"}, {"ALSA_CONFIG_PATH", "@asound.conf"}},
-                               true}),
-    [](const ::testing::TestParamInfo<NoDevice>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Machines, EngineWithoutSoundDevice,
+                         ::testing::Values(NoDevice{"NoDriver", {{"ALSOFT_DRIVERS", "nosuchdriver"}}, false},
+                                           NoDevice{"NoSoundCard",
+                                                    {{"ALSOFT_DRIVERS", "alsa"}, {"ALSA_CONFIG_PATH", "@asound.conf"}},
+                                                    true}),
+                         [](const ::testing::TestParamInfo<NoDevice>& info) { return std::string(info.param.name); });
 
 }  // namespace

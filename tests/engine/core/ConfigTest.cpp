@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Config.h>
-#include "LogCapture.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include "LogCapture.h"
 
 TEST(Match, ReadsAttributeTextByItsRules) {
   struct Case {
@@ -19,14 +19,14 @@ TEST(Match, ReadsAttributeTextByItsRules) {
   const Case cases[] = {
       {"a:1,b:2,", "b", "2"},
       {"a:1,b:2,", "c", ""},
-      {"a : 1 , b : x y ,", "b", "xy"},   // white space is removed everywhere
-      {"k:v:w,", "k", "v"},               // after a second colon, lost
+      {"a : 1 , b : x y ,", "b", "xy"},  // white space is removed everywhere
+      {"k:v:w,", "k", "v"},              // after a second colon, lost
       {"k,", "k", ""},
       {"k:,", "k", ""},
-      {":v,", "v", ""},                   // leading colons are skipped
-      {"x:1,x:2,", "x", "1"},             // the first occurrence wins
-      {"a:1,,,b:2", "b", "2"},            // empty items skipped, no final comma
-      {"A:1,a:2,", "a", "2"},             // case matters
+      {":v,", "v", ""},         // leading colons are skipped
+      {"x:1,x:2,", "x", "1"},   // the first occurrence wins
+      {"a:1,,,b:2", "b", "2"},  // empty items skipped, no final comma
+      {"A:1,a:2,", "a", "2"},   // case matters
       {"\ta:\n1\r,", "a", "1"},
   };
   for (const Case& c : cases) EXPECT_EQ(zp::match(c.text, c.key), c.value) << c.text << " / " << c.key;
@@ -50,16 +50,16 @@ TEST(Match, TheVariantKeepingSpacesFindsTheSameItemWithItsInnerSpaces) {
   const Case cases[] = {
       {"a:1,b:2,", "b", "2"},
       {"a:1,b:2,", "c", ""},
-      {"a : 1 , b : x y ,", "b", "x y"},       // inner white space kept, the outer dropped
+      {"a : 1 , b : x y ,", "b", "x y"},           // inner white space kept, the outer dropped
       {"p: 1 \t 2 |3\n\n4| ,", "p", "1 2 |3 4|"},  // each run as one space
-      {"k:v w:x,", "k", "v w"},                // after a second colon, lost
+      {"k:v w:x,", "k", "v w"},                    // after a second colon, lost
       {"k,", "k", ""},
       {"k:,", "k", ""},
       {":v,", "v", ""},
       {"x:1,x:2,", "x", "1"},
       {"a:1,,,b:2", "b", "2"},
       {"A:1,a:2,", "a", "2"},
-      {"k e y:v,", "key", "v"},  // keys are read without their white space, as match() reads them
+      {"k e y:v,", "key", "v"},                 // keys are read without their white space, as match() reads them
       {std::string("a:1,\0b:2,", 9), "b", ""},  // the text ends at a null character, as for match()
   };
   for (const Case& c : cases) EXPECT_EQ(zp::matchKeepingSpaces(c.text, c.key), c.value) << c.text << " / " << c.key;
@@ -124,27 +124,28 @@ TEST_F(ConfigFile, MissingFileKeepsEveryDefault) {
 }
 
 TEST_F(ConfigFile, ReadsEveryKeyFromTheFile) {
-  load("# a comment\n"
-       "window_horizontal_pixels:800,\n"
-       "window_vertical_pixels:600,\r\n"
-       "\n"
-       "window_horizontal_chars:100,\n"
-       "window_vertical_chars:20,\n"
-       "window_style:fullscreen,\n"
-       "window_background_color:yellow,\n"
-       "frame_time:20,\n"
-       "font_scale:1.5,\n"
-       "window_title: My Game,\n"
-       "show_mouse:true,\n"
-       "headless:true,\n"
-       "font_file:other.ttf,\n"
-       "logfile:other.log,\n"
-       "random_seed:-1,\n"
-       "networking:true,\n"
-       "grid_width:7,\n"
-       "grid_height:9,\n"
-       "quadtree_depth:3,\n"
-       "quadtree_threshold:4,\n");
+  load(
+      "# a comment\n"
+      "window_horizontal_pixels:800,\n"
+      "window_vertical_pixels:600,\r\n"
+      "\n"
+      "window_horizontal_chars:100,\n"
+      "window_vertical_chars:20,\n"
+      "window_style:fullscreen,\n"
+      "window_background_color:yellow,\n"
+      "frame_time:20,\n"
+      "font_scale:1.5,\n"
+      "window_title: My Game,\n"
+      "show_mouse:true,\n"
+      "headless:true,\n"
+      "font_file:other.ttf,\n"
+      "logfile:other.log,\n"
+      "random_seed:-1,\n"
+      "networking:true,\n"
+      "grid_width:7,\n"
+      "grid_height:9,\n"
+      "quadtree_depth:3,\n"
+      "quadtree_threshold:4,\n");
   zp::Config& config = zp::Config::getInstance();
   EXPECT_EQ(config.getWindowHorizontalPixels(), 800);
   EXPECT_EQ(config.getWindowVerticalPixels(), 600);
@@ -169,13 +170,14 @@ TEST_F(ConfigFile, ReadsEveryKeyFromTheFile) {
 }
 
 TEST_F(ConfigFile, OddLinesAndValuesFollowTheReadingRules) {
-  load("frame_time:20\n"           // no comma: the next line's text joins the value
-       "font_scale:1.5,\n"
-       " # not a comment\n"
-       "show_mouse:TRUE,\n"
-       "window_title:a:b,\n"
-       "window_vertical_chars:fast,\n"
-       "window_horizontal_chars:80,window_horizontal_chars:10,\n");
+  load(
+      "frame_time:20\n"  // no comma: the next line's text joins the value
+      "font_scale:1.5,\n"
+      " # not a comment\n"
+      "show_mouse:TRUE,\n"
+      "window_title:a:b,\n"
+      "window_vertical_chars:fast,\n"
+      "window_horizontal_chars:80,window_horizontal_chars:10,\n");
   zp::Config& config = zp::Config::getInstance();
   EXPECT_EQ(config.getFrameTime(), 20);
   EXPECT_FLOAT_EQ(config.getFontScale(), 2.0f);
@@ -198,8 +200,9 @@ TEST_F(ConfigFile, UnsupportedColourAndStyleAreReportedAndIgnored) {
 }
 
 TEST_F(ConfigFile, AbsurdNumbersAreStoredWithoutHarm) {
-  load("frame_time:-5,\nwindow_horizontal_pixels:99999999999999999999,\nfont_scale:1e999,\n"
-       "random_seed:-99999999999999999999,\n");
+  load(
+      "frame_time:-5,\nwindow_horizontal_pixels:99999999999999999999,\nfont_scale:1e999,\n"
+      "random_seed:-99999999999999999999,\n");
   zp::Config& config = zp::Config::getInstance();
   EXPECT_EQ(config.getFrameTime(), 0);  // brought to the bound, with a warning
   EXPECT_EQ(config.getWindowHorizontalPixels(), 2147483647);
@@ -213,21 +216,22 @@ TEST_F(ConfigFile, TheSummaryIsWrittenAtLevelOne) {
   zp::LogManager::getInstance().setLogLevel(1);
   zp::Config::getInstance().writeToLog();
   const std::string dashes = "-----------------------------------";
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            dashes, "Zephel configuration:", "  Window horizontal pixels: 1024",
-                            "  Window vertical pixels: 768", "  Window horizontal characters: 80",
-                            "  Window vertical characters: 24", "  Window background color: 0", "  Frame time: 33",
-                            "  Window style: default", "  Window title: Zephel", "  Show mouse: false",
-                            "  Headless: false", "  Font file: zp-font.ttf", "  Log file: zephel.log",
-                            "  Random seed: 0", "  Networking: false", "  Scene graph: simple", dashes}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                dashes, "Zephel configuration:", "  Window horizontal pixels: 1024", "  Window vertical pixels: 768",
+                "  Window horizontal characters: 80", "  Window vertical characters: 24",
+                "  Window background color: 0", "  Frame time: 33", "  Window style: default", "  Window title: Zephel",
+                "  Show mouse: false", "  Headless: false", "  Font file: zp-font.ttf", "  Log file: zephel.log",
+                "  Random seed: 0", "  Networking: false", "  Scene graph: simple", dashes}));
 }
 
 TEST_F(ConfigFile, AMissingFileIsNamedAtLevelOne) {
   zp::LogManager::getInstance().setLogLevel(1);
   setenv("ZEPHEL_CONFIG", "/nonexistent/zp.txt", 1);
   zp::Config::getInstance().loadConfig("");
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "Config::readConfig(): Cannot open Zephel configuration file '/nonexistent/zp.txt'."}));
+  EXPECT_EQ(
+      messages(),
+      (std::vector<std::string>{"Config::readConfig(): Cannot open Zephel configuration file '/nonexistent/zp.txt'."}));
 }
 
 TEST_F(ConfigFile, FrameTimeIsBoundedSoThatTheLoopsArithmeticCannotOverflow) {
@@ -267,8 +271,8 @@ TEST_F(ConfigFile, AFontScaleThatIsNoFiniteNumberIsRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"nan", true}, {"-nan", true}, {"NAN", true}, {"inf", true}, {"-inf", true}, {"infinity", true},
-      {"1e999", true}, {"-1e999", true},  // beyond a float: infinite
+      {"nan", true},  {"-nan", true},     {"NAN", true},   {"inf", true},
+      {"-inf", true}, {"infinity", true}, {"1e999", true}, {"-1e999", true},  // beyond a float: infinite
       {"1.5", false},
   };
   for (const Case& c : cases) {

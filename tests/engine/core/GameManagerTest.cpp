@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Clock.h>
-#include <zephel/events/EventStep.h>
 #include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
+#include <zephel/events/EventStep.h>
 #include <zephel/net/NetworkManager.h>
+#include <zephel/platform/platform.h>
+#include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"
-#include <zephel/core/LogManager.h>
-#include <zephel/world/Object.h>
-#include <zephel/platform/platform.h>
 
 TEST(GameManagerPacing, SleepsWhatIsLeftAndCarriesTheOversleep) {
   // A pass of 10 ms at 33 ms asks for 23 ms; a sleep that took 25 ms carries
@@ -36,22 +36,18 @@ TEST(GameManagerPacing, CannotKeepUpOnlyAfterTheFirstPassAndNotAfterAnOversleep)
     bool report;
   };
   const Case cases[] = {
-      {0, 33, 5, true},
-      {0, 33, 0, false},     // the first pass
-      {2000, 33, 5, false},  // right after an oversleep
-      {1000, 33, 5, false},
-      {999, 33, 5, true},    // a few microseconds over are no excuse
-      {40, 33, 5, true},
-      {0, 0, 5, false},      // a frame time of 0 never sleeps and never complains
+      {0, 33, 5, true},     {0, 33, 0, false},   // the first pass
+      {2000, 33, 5, false},                      // right after an oversleep
+      {1000, 33, 5, false}, {999, 33, 5, true},  // a few microseconds over are no excuse
+      {40, 33, 5, true},    {0, 0, 5, false},    // a frame time of 0 never sleeps and never complains
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(zp::GameManager::cannotKeepUp(c.adjust, c.frame_time, c.step_count), c.report);
+  for (const Case& c : cases) EXPECT_EQ(zp::GameManager::cannotKeepUp(c.adjust, c.frame_time, c.step_count), c.report);
 }
 
 TEST(GameManagerPacing, PathFindingGetsNinetyFivePercentOfWhatIsLeft) {
-  EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 0), 21);    // 21.85 ms
+  EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 0), 21);     // 21.85 ms
   EXPECT_EQ(zp::GameManager::pathBudget(33, 10000, 2000), 19);  // 19.95 ms
-  EXPECT_EQ(zp::GameManager::pathBudget(33, 40000, 0), -6);    // truncated toward zero
+  EXPECT_EQ(zp::GameManager::pathBudget(33, 40000, 0), -6);     // truncated toward zero
 }
 
 TEST(GameManagerPacing, NoReadingOfTheClockMakesTheArithmeticOverflow) {
@@ -329,10 +325,9 @@ TEST_F(GameManagerRun, ManagersStartInOrderAndStopInReverse) {
   zp::GameManager::getInstance().shutDown();
   EXPECT_EQ(lifecycle(messages()),
             (std::vector<std::string>{"Log Manager started.", "Display manager started.", "Input manager started.",
-                                      "Network manager started.", "Resource manager started.",
-                                      "World manager started.", "Path manager started.", "Path manager stopped",
-                                      "World manager stopped", "Resource manager stopped",
-                                      "Network manager stopped", "Input manager stopped",
+                                      "Network manager started.", "Resource manager started.", "World manager started.",
+                                      "Path manager started.", "Path manager stopped", "World manager stopped",
+                                      "Resource manager stopped", "Network manager stopped", "Input manager stopped",
                                       "Display manager stopped"}));
 }
 

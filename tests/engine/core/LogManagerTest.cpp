@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include "LogCapture.h"
 
 class LogManagerFile : public zp_test::LogCapture {};
 

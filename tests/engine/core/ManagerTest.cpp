@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <zephel/events/Event.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 using zp_test::Probe;
 using zp_test::WorldFixture;

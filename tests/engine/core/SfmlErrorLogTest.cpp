@@ -6,9 +6,9 @@
 
 #include <SFML/System/Err.hpp>
 
-#include "LogCapture.h"
 #include <zephel/core/LogManager.h>
 #include <zephel/core/SfmlErrorLog.h>
+#include "LogCapture.h"
 
 namespace {
 

@@ -17,14 +17,10 @@ TEST(Event, EveryKindCarriesItsLabel) {
     const char* label;
   };
   Case cases[] = {
-      {std::make_unique<zp::Event>(), "zp-undefined"},
-      {std::make_unique<zp::EventStep>(7), "zp-step"},
-      {std::make_unique<zp::EventCollision>(), "zp-collision"},
-      {std::make_unique<zp::EventOut>(), "zp-out"},
-      {std::make_unique<zp::EventKeyboard>(), "zp-keyboard"},
-      {std::make_unique<zp::EventMouse>(), "zp-mouse"},
-      {std::make_unique<zp::EventPath>(), "zp-path"},
-      {std::make_unique<zp::EventNetwork>(3), "zp-network"},
+      {std::make_unique<zp::Event>(), "zp-undefined"},          {std::make_unique<zp::EventStep>(7), "zp-step"},
+      {std::make_unique<zp::EventCollision>(), "zp-collision"}, {std::make_unique<zp::EventOut>(), "zp-out"},
+      {std::make_unique<zp::EventKeyboard>(), "zp-keyboard"},   {std::make_unique<zp::EventMouse>(), "zp-mouse"},
+      {std::make_unique<zp::EventPath>(), "zp-path"},           {std::make_unique<zp::EventNetwork>(3), "zp-network"},
       {std::make_unique<zp::EventView>(), "zp-view"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.event->getType(), c.label);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/Animation.h>
 #include <zephel/core/Config.h>
+#include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Frame.h>
-#include "LogCapture.h"
-#include <zephel/resources/ResourceManager.h>
 #include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ class AnimationSerializeTest : public zp_test::LogCapture {
     ASSERT_EQ(zp::ResourceManager::getInstance().startUp(), 0);
     const char* source_dir = std::getenv("ZP_SOURCE_DIR");
     ASSERT_NE(source_dir, nullptr);
-    ASSERT_EQ(zp::ResourceManager::getInstance().loadSprite(
-                  std::string(source_dir) + "/assets/sprites/item-apple.txt", "apple"),
+    ASSERT_EQ(zp::ResourceManager::getInstance().loadSprite(std::string(source_dir) + "/assets/sprites/item-apple.txt",
+                                                            "apple"),
               0);
     skipped = LogCapture::messages().size();
   }
@@ -90,8 +90,8 @@ TEST_F(AnimationSerializeTest, ASpriteThatIsNotLoadedKeepsTheOldSpriteButTakesTh
   EXPECT_EQ(animation.getName(), "ghost");
   EXPECT_EQ(animation.getIndex(), 4);
   EXPECT_TRUE(animation.isModified());
-  EXPECT_EQ(messages(),
-            (Lines{"RM::getSprite(): Warning! Sprite 'ghost' not found.", "Animation::Match(): Sprite 'ghost' not found"}));
+  EXPECT_EQ(messages(), (Lines{"RM::getSprite(): Warning! Sprite 'ghost' not found.",
+                               "Animation::Match(): Sprite 'ghost' not found"}));
 }
 
 // A record may set either counter to the largest int; drawing must then wrap

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/Animation.h>
 #include <zephel/core/Config.h>
+#include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Frame.h>
-#include "LogCapture.h"
 #include <zephel/graphics/Sprite.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ TEST_F(AnimationTest, EachFrameIsShownForSlowdownDraws) {
     sprite.setSlowdown(c.slowdown);
     zp::Animation animation;
     animation.setSprite(&sprite);
-    EXPECT_EQ(shown(animation, static_cast<int>(c.expected.size())), c.expected)
-        << "slowdown " << c.slowdown;
+    EXPECT_EQ(shown(animation, static_cast<int>(c.expected.size())), c.expected) << "slowdown " << c.slowdown;
   }
 }
 

@@ -11,9 +11,8 @@ TEST(Color, EachNamedColourIsFoundByItsExactName) {
     unsigned char r, g, b;
   };
   const Case cases[] = {
-      {"black", zp::BLACK, 0, 0, 0},       {"red", zp::RED, 255, 0, 0},
-      {"green", zp::GREEN, 0, 255, 0},     {"yellow", zp::YELLOW, 255, 255, 0},
-      {"blue", zp::BLUE, 0, 0, 255},       {"magenta", zp::MAGENTA, 255, 0, 255},
+      {"black", zp::BLACK, 0, 0, 0},       {"red", zp::RED, 255, 0, 0},         {"green", zp::GREEN, 0, 255, 0},
+      {"yellow", zp::YELLOW, 255, 255, 0}, {"blue", zp::BLUE, 0, 0, 255},       {"magenta", zp::MAGENTA, 255, 0, 255},
       {"cyan", zp::CYAN, 0, 255, 255},     {"white", zp::WHITE, 255, 255, 255},
   };
   for (const Case& c : cases) {

@@ -16,19 +16,19 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
-#include <zephel/graphics/CellBatch.h>
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/GameManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
-#include "GameStart.h"
-#include <zephel/input/InputManager.h>
-#include "PerCellDisplay.h"
-#include <zephel/resources/ResourceManager.h>
+#include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Shape.h>
-#include "WindowFixture.h"
+#include <zephel/input/InputManager.h>
+#include <zephel/resources/ResourceManager.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
+#include "GameStart.h"
+#include "PerCellDisplay.h"
+#include "WindowFixture.h"
 #include "XInput.h"
 #include "assets.h"
 
@@ -114,8 +114,8 @@ int inked(const sf::Image& image) {
 std::string describe(const Difference& d) {
   if (d.count == 0) return "";
   std::ostringstream out;
-  out << d.count << " pixels differ, by up to " << d.largest << " in a channel; the first at (" << d.first_x
-      << ", " << d.first_y << ")";
+  out << d.count << " pixels differ, by up to " << d.largest << " in a channel; the first at (" << d.first_x << ", "
+      << d.first_y << ")";
   return out.str();
 }
 
@@ -164,8 +164,7 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
     ASSERT_EQ(batched.getSize(), per_cell.getSize());
     // A frame of nothing but background would compare equal whatever the batch did.
     const sf::IntRect whole(0, 0, 1024, 768);
-    ASSERT_LT(zp_test::countPixels(per_cell, whole, reference.background()), whole.width * whole.height)
-        << what;
+    ASSERT_LT(zp_test::countPixels(per_cell, whole, reference.background()), whole.width * whole.height) << what;
     EXPECT_EQ(describe(compare(batched, per_cell)), "") << what;
   }
 
@@ -178,8 +177,7 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
   sf::RenderTexture& reference_target() { return *p_reference_target; }
 };
 
-const zp::Color ALL_COLORS[] = {zp::BLACK, zp::RED,     zp::GREEN, zp::YELLOW,
-                                zp::BLUE,  zp::MAGENTA, zp::CYAN,  zp::WHITE};
+const zp::Color ALL_COLORS[] = {zp::BLACK, zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE, zp::MAGENTA, zp::CYAN, zp::WHITE};
 
 // Every printable character, a space among them, in every colour and in a
 // colour of the caller's own, on two backgrounds.
@@ -422,9 +420,9 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
     for (int screen = 0; screen < 3; screen++)
       for (int y = 0; y < 24; y++)
         for (int x = 0; x < 80; x++)
-          display().drawCharacter(zp::Vector(static_cast<float>(x) + 0.5f * static_cast<float>(screen),
-                                             static_cast<float>(y)),
-                                  static_cast<char>('!' + (x * 5 + y + screen) % 94), ALL_COLORS[(x + screen) % 8]);
+          display().drawCharacter(
+              zp::Vector(static_cast<float>(x) + 0.5f * static_cast<float>(screen), static_cast<float>(y)),
+              static_cast<char>('!' + (x * 5 + y + screen) % 94), ALL_COLORS[(x + screen) % 8]);
   };
   // The batch has held one cell so far (the start-up's); 2,048 cells take
   // 32 KB, the next step up 64 KB.

@@ -70,10 +70,10 @@ TEST_F(DisplayManagerTest, ColoursConvertToTheirRedGreenBlue) {
     sf::Color sfml;
   };
   const Case cases[] = {
-      {zp::BLACK, 0, 0, 0, sf::Color::Black},         {zp::RED, 255, 0, 0, sf::Color::Red},
-      {zp::GREEN, 0, 255, 0, sf::Color::Green},       {zp::YELLOW, 255, 255, 0, sf::Color::Yellow},
-      {zp::BLUE, 0, 0, 255, sf::Color::Blue},         {zp::MAGENTA, 255, 0, 255, sf::Color::Magenta},
-      {zp::CYAN, 0, 255, 255, sf::Color::Cyan},       {zp::WHITE, 255, 255, 255, sf::Color::White},
+      {zp::BLACK, 0, 0, 0, sf::Color::Black},   {zp::RED, 255, 0, 0, sf::Color::Red},
+      {zp::GREEN, 0, 255, 0, sf::Color::Green}, {zp::YELLOW, 255, 255, 0, sf::Color::Yellow},
+      {zp::BLUE, 0, 0, 255, sf::Color::Blue},   {zp::MAGENTA, 255, 0, 255, sf::Color::Magenta},
+      {zp::CYAN, 0, 255, 255, sf::Color::Cyan}, {zp::WHITE, 255, 255, 255, sf::Color::White},
   };
   for (const Case& c : cases) {
     unsigned char r = 17, g = 17, b = 17;
@@ -155,12 +155,12 @@ TEST_F(DisplayManagerTest, WindowWithoutCellsIsRefusedAndTheGeometryKept) {
     EXPECT_FLOAT_EQ(zp::cellWidth(), 12.8f) << config;
     EXPECT_FLOAT_EQ(zp::cellHeight(), 32.0f) << config;
   }
-  EXPECT_TRUE(logged(
-      "DisplayManager::startUp(): Error! Window of 1024 x 768 pixels and 0 x 24 characters not "
-      "valid."));
-  EXPECT_TRUE(logged(
-      "DisplayManager::startUp(): Error! Window of 1024 x -768 pixels and 80 x 24 characters not "
-      "valid."));
+  EXPECT_TRUE(
+      logged("DisplayManager::startUp(): Error! Window of 1024 x 768 pixels and 0 x 24 characters not "
+             "valid."));
+  EXPECT_TRUE(
+      logged("DisplayManager::startUp(): Error! Window of 1024 x -768 pixels and 80 x 24 characters not "
+             "valid."));
   EXPECT_EQ(messages().size(), 3u);
 }
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
 #include <zephel/graphics/DisplayManager.h>
-#include "WindowFixture.h"
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
+#include "WindowFixture.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ class DisplayManagerWindowTest : public zp_test::WindowFixture {
  protected:
   sf::IntRect whole() const {
     sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
-    return sf::IntRect(0, 0, static_cast<int>(p_window->getSize().x),
-                       static_cast<int>(p_window->getSize().y));
+    return sf::IntRect(0, 0, static_cast<int>(p_window->getSize().x), static_cast<int>(p_window->getSize().y));
   }
 
   // The ink of an 'M' as the display draws it at view cell (0, 0).
@@ -76,8 +75,7 @@ TEST_F(DisplayManagerWindowTest, GlyphOriginOfCellTenThreeIsPixel128By96) {
   clearWindow(sf::Color::Black);
   zp::DisplayManager::getInstance().drawCharacter(zp::Vector(10, 3), 'M', zp::WHITE);
   const sf::IntRect moved = pixelBounds(capture(), whole(), notBlack);
-  EXPECT_EQ(moved, sf::IntRect(at_origin.left + 128, at_origin.top + 96, at_origin.width,
-                               at_origin.height));
+  EXPECT_EQ(moved, sf::IntRect(at_origin.left + 128, at_origin.top + 96, at_origin.width, at_origin.height));
 }
 
 TEST_F(DisplayManagerWindowTest, CharacterSizeIsFontScaleTimesTheSmallerCellSide) {
@@ -101,9 +99,8 @@ TEST_F(DisplayManagerWindowTest, GlyphsAreInkedInTheirColour) {
     sf::Color expected;
   };
   const Case cases[] = {
-      {zp::RED, sf::Color::Red},     {zp::GREEN, sf::Color::Green},
-      {zp::YELLOW, sf::Color::Yellow}, {zp::BLUE, sf::Color::Blue},
-      {zp::MAGENTA, sf::Color::Magenta}, {zp::CYAN, sf::Color::Cyan},
+      {zp::RED, sf::Color::Red},     {zp::GREEN, sf::Color::Green},     {zp::YELLOW, sf::Color::Yellow},
+      {zp::BLUE, sf::Color::Blue},   {zp::MAGENTA, sf::Color::Magenta}, {zp::CYAN, sf::Color::Cyan},
       {zp::WHITE, sf::Color::White},
   };
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
@@ -118,12 +115,10 @@ TEST_F(DisplayManagerWindowTest, GlyphsAreInkedInTheirColour) {
   x = 1;
   for (const Case& c : cases) {
     // The glyph's solid strokes carry the exact colour; its edges are blended.
-    EXPECT_GE(countPixels(image, zp_test::cellArea(static_cast<float>(x), 2), c.expected), 20)
-        << "colour " << c.color;
+    EXPECT_GE(countPixels(image, zp_test::cellArea(static_cast<float>(x), 2), c.expected), 20) << "colour " << c.color;
     x += 2;
   }
-  EXPECT_GE(countPixels(image, zp_test::cellArea(static_cast<float>(x), 2), sf::Color(10, 200, 30)),
-            20);
+  EXPECT_GE(countPixels(image, zp_test::cellArea(static_cast<float>(x), 2), sf::Color(10, 200, 30)), 20);
 
   // Black ink needs a background it can be seen on.
   ASSERT_EQ(restartDisplay("window_background_color:white,"), 0);
@@ -138,8 +133,7 @@ TEST_F(DisplayManagerWindowTest, CustomOrUnsupportedColourInksWhite) {
   for (int value : {static_cast<int>(zp::CUSTOM), 42}) {
     clearWindow(sf::Color::Black);
     ASSERT_EQ(display.drawCharacter(zp::Vector(1, 1), 'M', static_cast<zp::Color>(value)), 0);
-    ASSERT_EQ(display.drawText(zp::Vector(5, 1), "M", zp::ALIGN_LEFT, static_cast<zp::Color>(value)),
-              0);
+    ASSERT_EQ(display.drawText(zp::Vector(5, 1), "M", zp::ALIGN_LEFT, static_cast<zp::Color>(value)), 0);
     const sf::Image image = capture();
     EXPECT_GE(countPixels(image, zp_test::cellArea(1, 1), sf::Color::White), 20) << value;
     EXPECT_GE(countPixels(image, zp_test::cellArea(5, 1), sf::Color::White), 20) << value;
@@ -154,29 +148,25 @@ TEST_F(DisplayManagerWindowTest, DrawTextAlignsOnThePosition) {
     int first_cell;
   };
   const Case cases[] = {
-      {"    ", zp::ALIGN_LEFT, 10},   {"    ", zp::ALIGN_CENTER, 8},
-      {"     ", zp::ALIGN_CENTER, 8}, {"    ", zp::ALIGN_RIGHT, 6},
+      {"    ", zp::ALIGN_LEFT, 10},
+      {"    ", zp::ALIGN_CENTER, 8},
+      {"     ", zp::ALIGN_CENTER, 8},
+      {"    ", zp::ALIGN_RIGHT, 6},
       {"    ", static_cast<zp::Alignment>(7), 10},
   };
   for (const Case& c : cases) {
     clearWindow(sf::Color::Black);
-    ASSERT_EQ(zp::DisplayManager::getInstance().drawText(zp::Vector(10, 5), c.text, c.alignment,
-                                                         zp::WHITE),
-              0);
+    ASSERT_EQ(zp::DisplayManager::getInstance().drawText(zp::Vector(10, 5), c.text, c.alignment, zp::WHITE), 0);
     const int length = static_cast<int>(std::string(c.text).size());
-    const sf::IntRect expected =
-        pixelsCovered(c.first_cell * 12.8f - 1.28f, 5 * 32 + 6.4f, length * 12.8f, 32);
-    EXPECT_EQ(pixelBounds(capture(), whole(), isRed), expected)
-        << length << " characters, alignment " << c.alignment;
+    const sf::IntRect expected = pixelsCovered(c.first_cell * 12.8f - 1.28f, 5 * 32 + 6.4f, length * 12.8f, 32);
+    EXPECT_EQ(pixelBounds(capture(), whole(), isRed), expected) << length << " characters, alignment " << c.alignment;
   }
 }
 
 TEST_F(DisplayManagerWindowTest, DrawTextOfNothingDrawsNothing) {
   ASSERT_EQ(restartDisplay("window_background_color:red,"), 0);
   clearWindow(sf::Color::Black);
-  EXPECT_EQ(zp::DisplayManager::getInstance().drawText(zp::Vector(10, 5), "", zp::ALIGN_CENTER,
-                                                       zp::WHITE),
-            0);
+  EXPECT_EQ(zp::DisplayManager::getInstance().drawText(zp::Vector(10, 5), "", zp::ALIGN_CENTER, zp::WHITE), 0);
   EXPECT_EQ(countPixels(capture(), whole(), sf::Color::Black), whole().width * whole().height);
 }
 
@@ -200,8 +190,9 @@ TEST_F(DisplayManagerWindowTest, StartingAgainKeepsTheOneWindow) {
 TEST_F(DisplayManagerWindowTest, MissingFontFailsStartUpAndLeavesTheWindow) {
   EXPECT_EQ(restartDisplay("font_file:/nonexistent/zp-font.ttf,"), -1);
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  EXPECT_TRUE(logged("DisplayManager::startUp(): Unable to load font from file "
-                     "'/nonexistent/zp-font.ttf'."));
+  EXPECT_TRUE(
+      logged("DisplayManager::startUp(): Unable to load font from file "
+             "'/nonexistent/zp-font.ttf'."));
   EXPECT_FALSE(display.isStarted());
   EXPECT_NE(display.getWindow(), nullptr);
 }

@@ -5,8 +5,8 @@
 
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
-#include "LogCapture.h"
 #include <zephel/graphics/Shape.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST_F(ShapeTest, SizesThatAreNoFiniteNumberAreRefusedWithAWarning) {
   const Case cases[] = {
       {std::numeric_limits<float>::quiet_NaN(), "Shape::setSize(): Warning! Size nan is not a finite number. Ignored."},
       {std::numeric_limits<float>::infinity(), "Shape::setSize(): Warning! Size inf is not a finite number. Ignored."},
-      {-std::numeric_limits<float>::infinity(), "Shape::setSize(): Warning! Size -inf is not a finite number. Ignored."},
+      {-std::numeric_limits<float>::infinity(),
+       "Shape::setSize(): Warning! Size -inf is not a finite number. Ignored."},
   };
   zp::Shape shape;
   shape.setSize(6.5f);

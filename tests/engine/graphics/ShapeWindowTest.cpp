@@ -27,8 +27,7 @@ class ShapeWindowTest : public zp_test::WindowFixture {
   static void expectColour(const sf::Image& image, const Sample& at, sf::Color colour) {
     const sf::Color c = image.getPixel(at.x, at.y);
     EXPECT_TRUE(c.r == colour.r && c.g == colour.g && c.b == colour.b)
-        << "pixel (" << at.x << ", " << at.y << ") is (" << int(c.r) << ", " << int(c.g) << ", "
-        << int(c.b) << ")";
+        << "pixel (" << at.x << ", " << at.y << ") is (" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
   }
 
   static bool isWhite(sf::Color c) { return c.r == 255 && c.g == 255 && c.b == 255; }
@@ -91,11 +90,9 @@ TEST_F(ShapeWindowTest, SquareIsAFourPointCircleTurnedUpright) {
   shape.draw(zp::Vector(10, 5));
   const sf::Image image = capture();
   // Near its corners, which a diamond of the same size would leave empty.
-  for (const Sample& in : {Sample{133, 156}, Sample{146, 156}, Sample{133, 170}, Sample{146, 170},
-                           Sample{140, 163}})
+  for (const Sample& in : {Sample{133, 156}, Sample{146, 156}, Sample{133, 170}, Sample{146, 170}, Sample{140, 163}})
     expectColour(image, in, sf::Color::White);
-  for (const Sample& out : {Sample{130, 163}, Sample{150, 163}, Sample{140, 153}, Sample{140, 173},
-                            Sample{128, 160}})
+  for (const Sample& out : {Sample{130, 163}, Sample{150, 163}, Sample{140, 153}, Sample{140, 173}, Sample{128, 160}})
     expectColour(image, out, sf::Color::Black);
   const sf::IntRect bounds = pixelBounds(image, sf::IntRect(0, 0, 300, 300), isWhite);
   EXPECT_NEAR(bounds.left, 132, 1);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <zephel/graphics/Frame.h>
-#include "LogCapture.h"
 #include <zephel/graphics/Sprite.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -33,11 +33,9 @@ TEST_F(SpriteTest, FrameWithTooFewCharactersIsRefusedAndLeftEmpty) {
     const char* message;
   };
   const Case cases[] = {
-      {3, 2, "abcde",
-       "Frame::Frame(): Error! 5 characters given for a 3 x 2 frame. Frame left empty."},
+      {3, 2, "abcde", "Frame::Frame(): Error! 5 characters given for a 3 x 2 frame. Frame left empty."},
       {-1, 2, "ab", "Frame::Frame(): Error! 2 characters given for a -1 x 2 frame. Frame left empty."},
-      {-2, -1, "ab",
-       "Frame::Frame(): Error! 2 characters given for a -2 x -1 frame. Frame left empty."},
+      {-2, -1, "ab", "Frame::Frame(): Error! 2 characters given for a -2 x -1 frame. Frame left empty."},
   };
   for (const Case& c : cases) {
     const zp::Frame frame(c.width, c.height, c.data);

@@ -39,8 +39,8 @@ TEST_F(SpriteWindowTest, FramesAreCentredOnThePosition) {
     float first_x, first_y;  // the cell of the frame's top-left character
   };
   const Case cases[] = {
-      {3, 1, 9.0f, 5.0f},   // odd: the middle column at x = 10
-      {4, 2, 8.5f, 4.5f},   // even: between the middle columns and rows
+      {3, 1, 9.0f, 5.0f},  // odd: the middle column at x = 10
+      {4, 2, 8.5f, 4.5f},  // even: between the middle columns and rows
       {1, 3, 10.0f, 4.0f},
   };
   for (const Case& c : cases) {

@@ -95,7 +95,11 @@ TEST_F(ViewObjectSerializeTest, ReadingGoesThroughTheSettersRules) {
   const Case cases[] = {
       // Only the exact lower-case "true" counts.
       {"view_border:TRUE,", "S", false, true, zp::CENTER_CENTER, {}},
-      {"view_location:9,", "S", true, true, zp::CENTER_CENTER,
+      {"view_location:9,",
+       "S",
+       true,
+       true,
+       zp::CENTER_CENTER,
        {"ViewObject::setLocation(): Warning! Location out of range (9). Ignored."}},
       // White space is dropped and a comma or a colon cuts the string.
       {"view_string:Hi there,", "Hithere", true, true, zp::CENTER_CENTER, {}},

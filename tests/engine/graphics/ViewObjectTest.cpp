@@ -9,8 +9,8 @@
 #include <zephel/events/Event.h>
 #include <zephel/events/EventView.h>
 #include <zephel/graphics/ViewObject.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST_F(ViewObjectTest, TheNineStandardPlacesWithAndWithoutBorder) {
   const float left = 80.0f / 6;
   const float right = 80.0f * 5 / 6;
   const Case cases[] = {
-      {zp::TOP_LEFT, left, 1, 0},         {zp::TOP_CENTER, 40, 1, 0},          {zp::TOP_RIGHT, right, 1, 0},
-      {zp::CENTER_LEFT, left, 12, 11},    {zp::CENTER_CENTER, 40, 12, 11},     {zp::CENTER_RIGHT, right, 12, 11},
-      {zp::BOTTOM_LEFT, left, 22, 23},    {zp::BOTTOM_CENTER, 40, 22, 23},     {zp::BOTTOM_RIGHT, right, 22, 23},
+      {zp::TOP_LEFT, left, 1, 0},      {zp::TOP_CENTER, 40, 1, 0},      {zp::TOP_RIGHT, right, 1, 0},
+      {zp::CENTER_LEFT, left, 12, 11}, {zp::CENTER_CENTER, 40, 12, 11}, {zp::CENTER_RIGHT, right, 12, 11},
+      {zp::BOTTOM_LEFT, left, 22, 23}, {zp::BOTTOM_CENTER, 40, 22, 23}, {zp::BOTTOM_RIGHT, right, 22, 23},
   };
   auto* p_v = new zp::ViewObject();
   for (const Case& c : cases) {
@@ -204,8 +204,7 @@ TEST_F(ViewObjectTest, ASubclassDecidesWhichOfItsViewAttributesCountAsChanged) {
 TEST_F(ViewObjectTest, AskingForAnUnknownViewAttributeIsAnError) {
   auto* p_v = new zp::ViewObject();
   EXPECT_FALSE(p_v->isModified(static_cast<zp::ViewAttribute>(6)));
-  EXPECT_EQ(messages(),
-            std::vector<std::string>{"ViewObject::isModified(): Error! Attribute 6 not in range [0,5]."});
+  EXPECT_EQ(messages(), std::vector<std::string>{"ViewObject::isModified(): Error! Attribute 6 not in range [0,5]."});
 }
 
 // Without a started display every drawing call fails; the failures are summed:

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/ViewObject.h>
-#include "WindowFixture.h"
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
+#include "WindowFixture.h"
 
 namespace {
 

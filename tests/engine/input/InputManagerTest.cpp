@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
+#include <SFML/Window/Event.hpp>
 
 #include <zephel/core/Config.h>
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/world/WorldManager.h>
 #include "InputRecorder.h"
 #include "LogCapture.h"
-#include <zephel/core/LogManager.h>
 #include "WorldFixture.h"
-#include <zephel/world/WorldManager.h>
 
 namespace {
 
@@ -46,24 +46,42 @@ class InputManagerTest : public zp_test::LogCapture {
 TEST(InputManagerTranslation, EverySfmlKeyMapsToItsEngineKeyAndTheRestToCodePlus97) {
   // SFML code -> engine key, for every code with an engine meaning.
   const std::vector<std::pair<int, int>> named = {
-      {sf::Keyboard::A, K::A},           {sf::Keyboard::M, K::M},
-      {sf::Keyboard::Z, K::Z},           {sf::Keyboard::Num0, K::NUM0},
-      {sf::Keyboard::Num1, K::NUM1},     {sf::Keyboard::Num5, K::NUM5},
-      {sf::Keyboard::Num9, K::NUM9},     {sf::Keyboard::Escape, K::ESCAPE},
-      {sf::Keyboard::LControl, K::LEFTCONTROL}, {sf::Keyboard::LShift, K::LEFTSHIFT},
-      {sf::Keyboard::RControl, K::RIGHTCONTROL}, {sf::Keyboard::RShift, K::RIGHTSHIFT},
-      {sf::Keyboard::Semicolon, K::SEMICOLON}, {sf::Keyboard::Comma, K::COMMA},
-      {sf::Keyboard::Period, K::PERIOD}, {sf::Keyboard::Quote, K::QUOTE},
-      {sf::Keyboard::Slash, K::SLASH},   {sf::Keyboard::Backslash, K::BACKSLASH},
-      {sf::Keyboard::Tilde, K::TILDE},   {sf::Keyboard::Equal, K::EQUAL},
-      {sf::Keyboard::Space, K::SPACE},   {sf::Keyboard::Enter, K::RETURN},
-      {sf::Keyboard::Backspace, K::BACKSPACE}, {sf::Keyboard::Tab, K::TAB},
-      {sf::Keyboard::Add, K::PLUS},      {sf::Keyboard::Subtract, K::MINUS},
-      {sf::Keyboard::Multiply, K::MULTIPLY}, {sf::Keyboard::Left, K::LEFTARROW},
-      {sf::Keyboard::Right, K::RIGHTARROW}, {sf::Keyboard::Up, K::UPARROW},
-      {sf::Keyboard::Down, K::DOWNARROW}, {sf::Keyboard::F1, K::F1},
-      {sf::Keyboard::F7, K::F7},         {sf::Keyboard::F11, K::F11},
-      {sf::Keyboard::F12, K::F12},       {sf::Keyboard::Pause, K::PAUSE},
+      {sf::Keyboard::A, K::A},
+      {sf::Keyboard::M, K::M},
+      {sf::Keyboard::Z, K::Z},
+      {sf::Keyboard::Num0, K::NUM0},
+      {sf::Keyboard::Num1, K::NUM1},
+      {sf::Keyboard::Num5, K::NUM5},
+      {sf::Keyboard::Num9, K::NUM9},
+      {sf::Keyboard::Escape, K::ESCAPE},
+      {sf::Keyboard::LControl, K::LEFTCONTROL},
+      {sf::Keyboard::LShift, K::LEFTSHIFT},
+      {sf::Keyboard::RControl, K::RIGHTCONTROL},
+      {sf::Keyboard::RShift, K::RIGHTSHIFT},
+      {sf::Keyboard::Semicolon, K::SEMICOLON},
+      {sf::Keyboard::Comma, K::COMMA},
+      {sf::Keyboard::Period, K::PERIOD},
+      {sf::Keyboard::Quote, K::QUOTE},
+      {sf::Keyboard::Slash, K::SLASH},
+      {sf::Keyboard::Backslash, K::BACKSLASH},
+      {sf::Keyboard::Tilde, K::TILDE},
+      {sf::Keyboard::Equal, K::EQUAL},
+      {sf::Keyboard::Space, K::SPACE},
+      {sf::Keyboard::Enter, K::RETURN},
+      {sf::Keyboard::Backspace, K::BACKSPACE},
+      {sf::Keyboard::Tab, K::TAB},
+      {sf::Keyboard::Add, K::PLUS},
+      {sf::Keyboard::Subtract, K::MINUS},
+      {sf::Keyboard::Multiply, K::MULTIPLY},
+      {sf::Keyboard::Left, K::LEFTARROW},
+      {sf::Keyboard::Right, K::RIGHTARROW},
+      {sf::Keyboard::Up, K::UPARROW},
+      {sf::Keyboard::Down, K::DOWNARROW},
+      {sf::Keyboard::F1, K::F1},
+      {sf::Keyboard::F7, K::F7},
+      {sf::Keyboard::F11, K::F11},
+      {sf::Keyboard::F12, K::F12},
+      {sf::Keyboard::Pause, K::PAUSE},
   };
   // The codes above stand for runs: letters, digits and F1..F12 are checked whole.
   for (int c = sf::Keyboard::A; c <= sf::Keyboard::Z; c++) EXPECT_EQ(translated(c), K::A + c) << "code " << c;
@@ -75,13 +93,12 @@ TEST(InputManagerTranslation, EverySfmlKeyMapsToItsEngineKeyAndTheRestToCodePlus
 
   // The Alt and system keys, Menu, brackets, Hyphen, the paging and editing
   // keys, Divide, the keypad digits, F13..F15, Unknown, and codes past Pause.
-  std::vector<int> unnamed = {sf::Keyboard::Unknown, sf::Keyboard::LAlt,     sf::Keyboard::LSystem,
-                              sf::Keyboard::RAlt,    sf::Keyboard::RSystem,  sf::Keyboard::Menu,
-                              sf::Keyboard::LBracket, sf::Keyboard::RBracket, sf::Keyboard::Hyphen,
-                              sf::Keyboard::PageUp,  sf::Keyboard::PageDown, sf::Keyboard::End,
-                              sf::Keyboard::Home,    sf::Keyboard::Insert,   sf::Keyboard::Delete,
-                              sf::Keyboard::Divide,  sf::Keyboard::F13,      sf::Keyboard::F14,
-                              sf::Keyboard::F15};
+  std::vector<int> unnamed = {
+      sf::Keyboard::Unknown, sf::Keyboard::LAlt,   sf::Keyboard::LSystem,  sf::Keyboard::RAlt,
+      sf::Keyboard::RSystem, sf::Keyboard::Menu,   sf::Keyboard::LBracket, sf::Keyboard::RBracket,
+      sf::Keyboard::Hyphen,  sf::Keyboard::PageUp, sf::Keyboard::PageDown, sf::Keyboard::End,
+      sf::Keyboard::Home,    sf::Keyboard::Insert, sf::Keyboard::Delete,   sf::Keyboard::Divide,
+      sf::Keyboard::F13,     sf::Keyboard::F14,    sf::Keyboard::F15};
   for (int c = sf::Keyboard::Numpad0; c <= sf::Keyboard::Numpad9; c++) unnamed.push_back(c);
   for (int c = 101; c <= 110; c++) unnamed.push_back(c);
   for (int c : unnamed) EXPECT_EQ(translated(c), c + 97) << "code " << c;
@@ -111,9 +128,9 @@ TEST_F(InputManagerTest, StartingBeforeTheDisplayFails) {
   zp::Config::getInstance().loadConfig("headless:false,");
   EXPECT_EQ(zp::InputManager::getInstance().startUp(), -1);
   EXPECT_FALSE(zp::InputManager::getInstance().isStarted());
-  EXPECT_EQ(messages(), std::vector<std::string>{
-                            "InputManager::startUp(): Error starting InputManager. DisplayManager must be "
-                            "started first."});
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"InputManager::startUp(): Error starting InputManager. DisplayManager must be "
+                                     "started first."});
 }
 
 TEST_F(InputManagerTest, HeadlessStartUpSucceedsAndAPassDoesNothing) {
@@ -123,9 +140,8 @@ TEST_F(InputManagerTest, HeadlessStartUpSucceedsAndAPassDoesNothing) {
   // Not even the display is needed without a window.
   EXPECT_EQ(input.startUp(), 0);
   EXPECT_TRUE(input.isStarted());
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "InputManager::startUp(): not doing input since in headless mode.",
-                            "InputManager::startUp(): successfully started."}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"InputManager::startUp(): not doing input since in headless mode.",
+                                                  "InputManager::startUp(): successfully started."}));
 
   zp::GameManager::getInstance().setGameOver(false);
   input.getInput();
@@ -175,9 +191,9 @@ TEST_F(InputInterestTest, ObjectsRegisterKeyboardAndMouseInterestWithTheInputMan
   mouse.setMousePosition(zp::Vector(3, 4));
   EXPECT_EQ(input.onEvent(&key), 1);
   EXPECT_EQ(input.onEvent(&mouse), 1);
-  EXPECT_EQ(p_recorder->take(), (std::vector<zp_test::InputRecord>{
-                                    keyRecord(K::KEY_PRESSED, K::P),
-                                    mouseRecord(zp::Mouse::MOVED, -1, zp::Vector(3, 4))}));
+  EXPECT_EQ(p_recorder->take(),
+            (std::vector<zp_test::InputRecord>{keyRecord(K::KEY_PRESSED, K::P),
+                                               mouseRecord(zp::Mouse::MOVED, -1, zp::Vector(3, 4))}));
 
   // An inactive object hears nothing; a destroyed one has withdrawn its interest.
   ASSERT_EQ(p_recorder->setActive(false), 0);

@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/DisplayManager.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/world/WorldManager.h>
 #include "InputRecorder.h"
-#include <zephel/core/LogManager.h>
 #include "WindowFixture.h"
 #include "WorldFixture.h"
-#include <zephel/world/WorldManager.h>
 #include "XInput.h"
 
 namespace {
@@ -151,14 +151,30 @@ TEST_F(InputManagerWindowTest, EveryScannedKeyIsSeenHeldUnderItsOwnName) {
     int key;
   };
   std::vector<Case> cases = {
-      {"Up", K::UPARROW},         {"Down", K::DOWNARROW},    {"Left", K::LEFTARROW},
-      {"Right", K::RIGHTARROW},   {"space", K::SPACE},       {"Return", K::RETURN},
-      {"Tab", K::TAB},            {"Escape", K::ESCAPE},     {"Pause", K::PAUSE},
-      {"KP_Subtract", K::MINUS},  {"KP_Add", K::PLUS},       {"grave", K::TILDE},
-      {"period", K::PERIOD},      {"comma", K::COMMA},       {"slash", K::SLASH},
-      {"equal", K::EQUAL},        {"backslash", K::BACKSLASH}, {"KP_Multiply", K::MULTIPLY},
-      {"apostrophe", K::QUOTE},   {"semicolon", K::SEMICOLON}, {"Control_L", K::LEFTCONTROL},
-      {"Control_R", K::RIGHTCONTROL}, {"Shift_L", K::LEFTSHIFT}, {"Shift_R", K::RIGHTSHIFT},
+      {"Up", K::UPARROW},
+      {"Down", K::DOWNARROW},
+      {"Left", K::LEFTARROW},
+      {"Right", K::RIGHTARROW},
+      {"space", K::SPACE},
+      {"Return", K::RETURN},
+      {"Tab", K::TAB},
+      {"Escape", K::ESCAPE},
+      {"Pause", K::PAUSE},
+      {"KP_Subtract", K::MINUS},
+      {"KP_Add", K::PLUS},
+      {"grave", K::TILDE},
+      {"period", K::PERIOD},
+      {"comma", K::COMMA},
+      {"slash", K::SLASH},
+      {"equal", K::EQUAL},
+      {"backslash", K::BACKSLASH},
+      {"KP_Multiply", K::MULTIPLY},
+      {"apostrophe", K::QUOTE},
+      {"semicolon", K::SEMICOLON},
+      {"Control_L", K::LEFTCONTROL},
+      {"Control_R", K::RIGHTCONTROL},
+      {"Shift_L", K::LEFTSHIFT},
+      {"Shift_R", K::RIGHTSHIFT},
       {"BackSpace", K::BACKSPACE},
   };
   for (int i = 0; i < 10; i++) cases.push_back({"F" + std::to_string(i + 1), K::F1 + i});
@@ -181,16 +197,37 @@ TEST_F(InputManagerWindowTest, TypedKeysArriveTranslatedInTypingOrder) {
     int key;
   };
   const Case cases[] = {
-      {"q", K::Q},           {"z", K::Z},           {"1", K::NUM1},          {"9", K::NUM9},
-      {"Escape", K::ESCAPE}, {"Return", K::RETURN}, {"Tab", K::TAB},         {"Up", K::UPARROW},
-      {"Down", K::DOWNARROW}, {"Left", K::LEFTARROW}, {"Right", K::RIGHTARROW}, {"Pause", K::PAUSE},
-      {"grave", K::TILDE},   {"period", K::PERIOD}, {"comma", K::COMMA},     {"slash", K::SLASH},
-      {"equal", K::EQUAL},   {"backslash", K::BACKSLASH}, {"apostrophe", K::QUOTE},
-      {"semicolon", K::SEMICOLON}, {"KP_Add", K::PLUS}, {"KP_Multiply", K::MULTIPLY},
-      {"Control_L", K::LEFTCONTROL}, {"Control_R", K::RIGHTCONTROL}, {"Shift_L", K::LEFTSHIFT},
+      {"q", K::Q},
+      {"z", K::Z},
+      {"1", K::NUM1},
+      {"9", K::NUM9},
+      {"Escape", K::ESCAPE},
+      {"Return", K::RETURN},
+      {"Tab", K::TAB},
+      {"Up", K::UPARROW},
+      {"Down", K::DOWNARROW},
+      {"Left", K::LEFTARROW},
+      {"Right", K::RIGHTARROW},
+      {"Pause", K::PAUSE},
+      {"grave", K::TILDE},
+      {"period", K::PERIOD},
+      {"comma", K::COMMA},
+      {"slash", K::SLASH},
+      {"equal", K::EQUAL},
+      {"backslash", K::BACKSLASH},
+      {"apostrophe", K::QUOTE},
+      {"semicolon", K::SEMICOLON},
+      {"KP_Add", K::PLUS},
+      {"KP_Multiply", K::MULTIPLY},
+      {"Control_L", K::LEFTCONTROL},
+      {"Control_R", K::RIGHTCONTROL},
+      {"Shift_L", K::LEFTSHIFT},
       {"F1", K::F1},
       // Keys without an engine meaning still arrive, as their code + 97.
-      {"bracketleft", 46 + 97}, {"minus", 56 + 97}, {"Home", 64 + 97}, {"KP_Divide", 70 + 97},
+      {"bracketleft", 46 + 97},
+      {"minus", 56 + 97},
+      {"Home", 64 + 97},
+      {"KP_Divide", 70 + 97},
   };
   Records expected;
   for (const Case& c : cases) {
@@ -301,12 +338,11 @@ TEST_F(InputManagerWindowTest, StartAndStopSwitchKeyRepeatWithTheirLogLines) {
   EXPECT_FALSE(input().isStarted());
   EXPECT_EQ(input().startUp(), 0);
   EXPECT_EQ(input().startUp(), 0);
-  EXPECT_EQ(messages(), (std::vector<std::string>{
-                            "InputManager::shutDown(): Keyboard repeat enabled.",
-                            "InputManager::shutDown(): successfully stopped.",
-                            "InputManager::startUp(): Keyboard repeated disabled.",
-                            "InputManager::startUp(): successfully started.",
-                            "InputManager::startUp(): Already started."}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{
+                "InputManager::shutDown(): Keyboard repeat enabled.", "InputManager::shutDown(): successfully stopped.",
+                "InputManager::startUp(): Keyboard repeated disabled.",
+                "InputManager::startUp(): successfully started.", "InputManager::startUp(): Already started."}));
 }
 
 }  // namespace

@@ -17,15 +17,15 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Config.h>
+#include <zephel/core/GameManager.h>
+#include <zephel/core/LogManager.h>
 #include <zephel/events/EventNetwork.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
-#include "LogCapture.h"
-#include <zephel/core/LogManager.h>
 #include <zephel/net/NetworkManager.h>
+#include <zephel/platform/platform.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/platform/platform.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -51,9 +51,7 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
 // message off its connection as a game object would.
 class NetworkListener : public zp::Object {
  public:
-  explicit NetworkListener(bool read_messages = false) : reading(read_messages) {
-    registerInterest(zp::NETWORK_EVENT);
-  }
+  explicit NetworkListener(bool read_messages = false) : reading(read_messages) { registerInterest(zp::NETWORK_EVENT); }
 
   int eventHandler(const zp::Event* p_event) override {
     if (p_event->getType() != zp::NETWORK_EVENT) return 0;
@@ -61,8 +59,7 @@ class NetworkListener : public zp::Object {
     seen.push_back({p_network->getLabel(), p_network->getSocketIndex(), p_network->getBytes()});
     if (reading && p_network->getLabel() == zp::NETWORK_DATA) {
       std::string message(static_cast<size_t>(p_network->getBytes()), '\0');
-      int got = NetworkManager::getInstance().receive(p_network->getSocketIndex(), &message[0],
-                                                      p_network->getBytes());
+      int got = NetworkManager::getInstance().receive(p_network->getSocketIndex(), &message[0], p_network->getBytes());
       message.resize(got > 0 ? static_cast<size_t>(got) : 0);
       messages.push_back(message);
     }
@@ -98,8 +95,7 @@ int connectClient(int port) {
   std::vector<zp::platform::SocketAddress> addresses;
   int code = 0;
   std::string text;
-  if (zp::platform::socketResolve("127.0.0.1", std::to_string(port), false, &addresses, &code, &text) != 0)
-    return -1;
+  if (zp::platform::socketResolve("127.0.0.1", std::to_string(port), false, &addresses, &code, &text) != 0) return -1;
   int client = zp::platform::socketOpen(addresses[0]);
   if (client == -1) return -1;
   if (zp::platform::socketConnect(client, addresses[0]) != 0) {
@@ -271,9 +267,8 @@ TEST_F(NetworkManagerTest, AnEventComesOnlyOnceTheWholeMessageIsWaitingAndUntilI
   ASSERT_TRUE(waitForBytes(0, 10));
   EXPECT_EQ(network_manager.genDataEvents(0), 1);
   EXPECT_EQ(network_manager.genDataEvents(0), 1);
-  EXPECT_EQ(listener->seen, (std::vector<Seen>{{zp::NETWORK_ACCEPT, 0, 0},
-                                               {zp::NETWORK_DATA, 0, 10},
-                                               {zp::NETWORK_DATA, 0, 10}}));
+  EXPECT_EQ(listener->seen,
+            (std::vector<Seen>{{zp::NETWORK_ACCEPT, 0, 0}, {zp::NETWORK_DATA, 0, 10}, {zp::NETWORK_DATA, 0, 10}}));
 
   char read_back[10];
   EXPECT_EQ(network_manager.receive(0, read_back, 10, true), 10);
@@ -350,9 +345,8 @@ TEST_F(NetworkManagerTest, ALengthThatCannotFrameAMessageClosesTheConnection) {
     EXPECT_EQ(pollUntilSomething(0), -1) << c.prefix;
     EXPECT_TRUE(logged(c.line)) << c.line;
     EXPECT_EQ(network_manager.getNumConnections(), 0);
-    EXPECT_EQ(listener->seen, (std::vector<Seen>{{zp::NETWORK_ACCEPT, 0, 0},
-                                                 {zp::NETWORK_DATA, 0, 8},
-                                                 {zp::NETWORK_CLOSE, 0, 0}}))
+    EXPECT_EQ(listener->seen,
+              (std::vector<Seen>{{zp::NETWORK_ACCEPT, 0, 0}, {zp::NETWORK_DATA, 0, 8}, {zp::NETWORK_CLOSE, 0, 0}}))
         << c.prefix;
     EXPECT_TRUE(clientSeesEndOfStream(client));
     listener->setActive(false);
@@ -366,7 +360,8 @@ TEST_F(NetworkManagerTest, APeerThatHangsUpIsClosedAfterItsCompleteMessages) {
   };
   const Case cases[] = {
       {"", nullptr},
-      {"ab", "NetworkManager::genDataEvents(): Error! Sock index 0 closed by peer with 2 bytes of an incomplete message."},
+      {"ab",
+       "NetworkManager::genDataEvents(): Error! Sock index 0 closed by peer with 2 bytes of an incomplete message."},
       {makeMessage(10, 4).substr(0, 7),
        "NetworkManager::genDataEvents(): Error! Sock index 0 closed by peer with 7 bytes of an incomplete message."},
   };
@@ -517,8 +512,7 @@ TEST_F(NetworkManagerTest, SendQueuesWhatTheSocketCannotTakeAndRefusesBeyondTheB
 
   std::string big = makeMessage(zp::MAX_MESSAGE_SIZE, 11);
   int accepted = 0;
-  while (accepted < 64 && network_manager.send(0, big.data(), zp::MAX_MESSAGE_SIZE) == zp::MAX_MESSAGE_SIZE)
-    accepted++;
+  while (accepted < 64 && network_manager.send(0, big.data(), zp::MAX_MESSAGE_SIZE) == zp::MAX_MESSAGE_SIZE) accepted++;
   EXPECT_GE(accepted, zp::MAX_SEND_BACKLOG / zp::MAX_MESSAGE_SIZE);
   EXPECT_LT(accepted, 64);
   std::vector<std::string> lines = messages();
@@ -665,7 +659,6 @@ TEST_F(NetworkManagerWithoutServer, APortInUseIsReportedWithTheFailingCall) {
   zp::platform::socketClose(holder);
 }
 
-
 // The engine with networking on, driven through its real game loop, and the
 // network manager listening on 127.0.0.1 for up to three connections.
 class NetworkStep : public ::testing::Test {
@@ -751,8 +744,8 @@ TEST_F(NetworkStep, AMessageBehindAClosedConnectionIsDeliveredInTheSamePass) {
     auto* listener = new OnePassListener();
     zp::GameManager::getInstance().run();
     EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 1);
-    EXPECT_EQ(listener->seen, (std::vector<Seen>{{zp::NETWORK_CLOSE, c.closing, 0},
-                                                 {zp::NETWORK_DATA, c.closing, 24}}));
+    EXPECT_EQ(listener->seen,
+              (std::vector<Seen>{{zp::NETWORK_CLOSE, c.closing, 0}, {zp::NETWORK_DATA, c.closing, 24}}));
     EXPECT_EQ(listener->messages, std::vector<std::string>{message});
     EXPECT_EQ(network_manager.getNumConnections(), 2);
 
@@ -776,7 +769,8 @@ std::string soakMessage(int client, int seq, int size) {
   std::string message(static_cast<size_t>(size), '\0');
   int32_t head[3] = {size, client, seq};
   std::memcpy(&message[0], head, sizeof(head));
-  for (int i = 12; i < size; i++) message[static_cast<size_t>(i)] = static_cast<char>((client * 131 + seq * 17 + i) & 0xff);
+  for (int i = 12; i < size; i++)
+    message[static_cast<size_t>(i)] = static_cast<char>((client * 131 + seq * 17 + i) & 0xff);
   return message;
 }
 
@@ -935,16 +929,16 @@ TEST(NetworkManagerSoak, FiftyClientsEveryMessageArrivesIntactAndInOrderWhileThe
   clients.join();
 
   int received = receiver->received;
-  double message_seconds =
-      std::chrono::duration<double>(receiver->last_message - receiver->first_message).count();
+  double message_seconds = std::chrono::duration<double>(receiver->last_message - receiver->first_message).count();
   std::vector<double> passes = receiver->passes;
   std::sort(passes.begin(), passes.end());
   double median_pass = passes.empty() ? 0.0 : passes[passes.size() / 2];
   double worst_pass = passes.empty() ? 0.0 : passes.back();
-  std::printf("soak: %d messages in %.2f s (%.0f messages/s while data flowed), %d passes, median pass %.1f ms, "
-              "worst pass %.1f ms\n",
-              received, seconds, message_seconds > 0 ? received / message_seconds : 0.0, receiver->steps,
-              median_pass, worst_pass);
+  std::printf(
+      "soak: %d messages in %.2f s (%.0f messages/s while data flowed), %d passes, median pass %.1f ms, "
+      "worst pass %.1f ms\n",
+      received, seconds, message_seconds > 0 ? received / message_seconds : 0.0, receiver->steps, median_pass,
+      worst_pass);
   EXPECT_EQ(connected, SOAK_CLIENTS);
   EXPECT_EQ(receiver->faults, std::vector<std::string>{});
   EXPECT_EQ(received, SOAK_CLIENTS * SOAK_MESSAGES);

@@ -13,18 +13,18 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
-#include <zephel/events/Event.h>
-#include <zephel/events/EventPath.h>
-#include "LogCapture.h"
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/world/Path.h>
+#include <zephel/core/utility.h>
+#include <zephel/events/Event.h>
+#include <zephel/events/EventPath.h>
 #include <zephel/path/PathManager.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/Path.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/core/utility.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -275,8 +275,8 @@ TEST_F(PathFindDifferential, SearchesRunByThePathManagerAgreeWithTheListProcedur
     if (world.target) {
       ASSERT_EQ(world.seeker->findPath(world.target), 0);
     } else {
-      ASSERT_EQ(world.seeker->findPath(zp::Vector(static_cast<float>(world.goal.first),
-                                                  static_cast<float>(world.goal.second))),
+      ASSERT_EQ(world.seeker->findPath(
+                    zp::Vector(static_cast<float>(world.goal.first), static_cast<float>(world.goal.second))),
                 0);
     }
     zp::PathManager::getInstance().cycle(600000);

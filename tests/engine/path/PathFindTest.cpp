@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <zephel/world/Box.h>
-#include "LogCapture.h"
 #include <zephel/world/Object.h>
 #include <zephel/world/Path.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
+#include "LogCapture.h"
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(PathFindTest, RoutesOnAnEmptyWorldFollowTheTieBreaks) {
       {{4, 4}, {4, 4}, {{4, 4}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "(" << c.start.first << "," << c.start.second << ") to (" << c.goal.first
-                                    << "," << c.goal.second << ")");
+    SCOPED_TRACE(testing::Message() << "(" << c.start.first << "," << c.start.second << ") to (" << c.goal.first << ","
+                                    << c.goal.second << ")");
     zp::PathFind search(seeker, c.start.first, c.start.second, c.goal.first, c.goal.second);
     EXPECT_EQ(search.getPath().getNodeCount(), 0);
     EXPECT_EQ(finish(search).first, zp::PATH_FOUND);
@@ -189,8 +189,15 @@ TEST_F(PathFindTest, ABoundaryThatChangesDuringASearchKeepsItInsideBoth) {
 
 TEST(PathFind, CellOfRoundsToTheNearestCellWithinInt) {
   const std::vector<std::pair<float, int>> cases = {
-      {0.0f, 0}, {0.49f, 0}, {0.5f, 1}, {2.7f, 3}, {-0.4f, 0}, {-0.6f, -1},
-      {1e20f, 2147483647}, {-1e20f, -2147483647 - 1}, {std::numeric_limits<float>::quiet_NaN(), -1},
+      {0.0f, 0},
+      {0.49f, 0},
+      {0.5f, 1},
+      {2.7f, 3},
+      {-0.4f, 0},
+      {-0.6f, -1},
+      {1e20f, 2147483647},
+      {-1e20f, -2147483647 - 1},
+      {std::numeric_limits<float>::quiet_NaN(), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(zp::PathFind::cellOf(c.first), c.second) << c.first;
 }

@@ -7,16 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
+#include <zephel/core/utility.h>
 #include <zephel/events/Event.h>
 #include <zephel/events/EventPath.h>
-#include "LogCapture.h"
+#include <zephel/path/PathFind.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/Path.h>
-#include <zephel/path/PathFind.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
-#include <zephel/core/utility.h>
+#include "LogCapture.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
 #include "ResourceFixture.h"
 #include "TestFiles.h"
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/graphics/Sprite.h>
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // The two-frame example sprite: 16 lines, every one ended by a line feed.
-const Lines EXAMPLE = {"<HEADER>", "frames 2", "width 3",  "height 1", "color green", "slowdown 4",
-                       "</HEADER>", "<BODY>",  "-o-",      "end",      "(o)",         "end",
-                       "</BODY>",  "<FOOTER>", "version 1", "</FOOTER>"};
+const Lines EXAMPLE = {"<HEADER>",  "frames 2", "width 3",   "height 1", "color green", "slowdown 4",
+                       "</HEADER>", "<BODY>",   "-o-",       "end",      "(o)",         "end",
+                       "</BODY>",   "<FOOTER>", "version 1", "</FOOTER>"};
 
 std::string joined(const Lines& lines, const std::string& ending = "\n") {
   std::string text;
@@ -58,8 +58,7 @@ TEST_F(SpriteLoading, TheExampleFileLoadsWithEveryValueOfItsHeader) {
     SCOPED_TRACE(ending == "\n" ? "line feeds" : "carriage returns and line feeds");
     rm().shutDown();
     ASSERT_EQ(rm().startUp(), 0);
-    EXPECT_EQ(load(joined(EXAMPLE, ending), 0, "saucer"),
-              Lines({"RM::loadSprite(): Sprite 'saucer' loaded."}));
+    EXPECT_EQ(load(joined(EXAMPLE, ending), 0, "saucer"), Lines({"RM::loadSprite(): Sprite 'saucer' loaded."}));
     zp::Sprite* p_sprite = rm().getSprite("saucer");
     ASSERT_NE(p_sprite, nullptr);
     EXPECT_EQ(p_sprite->getLabel(), "saucer");
@@ -77,9 +76,8 @@ TEST_F(SpriteLoading, TheExampleFileLoadsWithEveryValueOfItsHeader) {
 }
 
 TEST_F(SpriteLoading, FramesOfSeveralRowsKeepTheirRowsInOrder) {
-  const Lines lines = {"<HEADER>", "frames 1", "width 2", "height 3", "</HEADER>", "<BODY>", "ab",
-                       "cd",       "ef",       "end",     "</BODY>",  "<FOOTER>",  "version 2",
-                       "</FOOTER>"};
+  const Lines lines = {"<HEADER>", "frames 1", "width 2", "height 3", "</HEADER>", "<BODY>",    "ab",
+                       "cd",       "ef",       "end",     "</BODY>",  "<FOOTER>",  "version 2", "</FOOTER>"};
   EXPECT_EQ(load(joined(lines), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
   zp::Sprite* p_sprite = rm().getSprite("s");
   ASSERT_NE(p_sprite, nullptr);
@@ -102,18 +100,25 @@ TEST_F(SpriteLoading, HeaderValuesFollowTheKeyMatchingRules) {
       {"default is white", {"frames 2", "width 3", "height 1", "color default"}, zp::WHITE, 0, 0},
       {"a colour by name", {"frames 2", "width 3", "height 1", "color magenta"}, zp::MAGENTA, 0, 0},
       {"hash is transparent", {"frames 2", "width 3", "height 1", "transparency #"}, zp::WHITE, '#', 0},
-      {"two spaces make space transparent", {"frames 2", "width 3", "height 1", "transparency  "},
-       zp::WHITE, ' ', 0},
-      {"only the first character counts", {"frames 2", "width 3", "height 1", "transparency *+"},
-       zp::WHITE, '*', 0},
+      {"two spaces make space transparent", {"frames 2", "width 3", "height 1", "transparency  "}, zp::WHITE, ' ', 0},
+      {"only the first character counts", {"frames 2", "width 3", "height 1", "transparency *+"}, zp::WHITE, '*', 0},
       {"slowdown -1 is missing", {"frames 2", "width 3", "height 1", "slowdown -1"}, zp::WHITE, 0, 0},
       {"any separator, then decimal digits up to the first other character",
-       {"frames 2", "width:  +3x", "height 1", "slowdown\t7 steps"}, zp::WHITE, 0, 7},
+       {"frames 2", "width:  +3x", "height 1", "slowdown\t7 steps"},
+       zp::WHITE,
+       0,
+       7},
       {"framesize is taken by frames before frames 2 wins",
-       {"framesize 9", "frames 2", "width 3", "height 1"}, zp::WHITE, 0, 0},
+       {"framesize 9", "frames 2", "width 3", "height 1"},
+       zp::WHITE,
+       0,
+       0},
       {"an unknown key is only unused", {"frames 2", "speed 9", "width 3", "height 1"}, zp::WHITE, 0, 0},
       {"a key alone is missing, the colour stays default",
-       {"frames 2", "width 3", "height 1", "color"}, zp::WHITE, 0, 0},
+       {"frames 2", "width 3", "height 1", "color"},
+       zp::WHITE,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,58 +159,72 @@ TEST_F(SpriteLoading, BrokenFilesFailWithLinesThatSayWhereAndWhy) {
   unused[9] = "-oo-";
   const std::string unused_then_long_row = joined(unused);
   const Case cases[] = {
-      {"missing width", replaced(2, "wide 3"),
-       {"RM::loadSprite(): Error! Missing 'width' in header.", not_loaded}},
-      {"frames -1 counts as missing", replaced(1, "frames -1"),
+      {"missing width", replaced(2, "wide 3"), {"RM::loadSprite(): Error! Missing 'width' in header.", not_loaded}},
+      {"frames -1 counts as missing",
+       replaced(1, "frames -1"),
        {"RM::loadSprite(): Error! Missing 'frames' in header.", not_loaded}},
-      {"a height line that is the key alone", replaced(3, "height"),
+      {"a height line that is the key alone",
+       replaced(3, "height"),
        {"RM::loadSprite(): Error! Missing 'height' in header.", not_loaded}},
-      {"a bare key after a good line takes the value away", inserted(2, "frames"),
+      {"a bare key after a good line takes the value away",
+       inserted(2, "frames"),
        {"RM::loadSprite(): Error! Missing 'frames' in header.", not_loaded}},
-      {"colour names are lower case", replaced(4, "color Red"),
-       {"RM::loadSprite(): Error! Unrecognized color 'Red'.",
-        "  Valid colors are: black, red, green, yellow,",
+      {"colour names are lower case",
+       replaced(4, "color Red"),
+       {"RM::loadSprite(): Error! Unrecognized color 'Red'.", "  Valid colors are: black, red, green, yellow,",
         "                    blue, magenta, cyan and white.", not_loaded}},
-      {"a row too long", replaced(8, "-oo-"),
+      {"a row too long",
+       replaced(8, "-oo-"),
        {"\tError! Line 9: Line length is 4 (frame width is 3).", "\tLine 9: '-oo-'",
         "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"a row too short in the second frame", replaced(10, "()"),
+      {"a row too short in the second frame",
+       replaced(10, "()"),
        {"\tError! Line 11: Line length is 2 (frame width is 3).", "\tLine 11: '()'",
         "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"an unused header line keeps later numbers right", unused_then_long_row,
+      {"an unused header line keeps later numbers right",
+       unused_then_long_row,
        {"\tError! Line 10: Line length is 4 (frame width is 3).", "\tLine 10: '-oo-'",
         "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"no end line", replaced(9, "edn"),
-       {"\tError! Line 10: Expected 'end'.", "\tLine 10: 'edn'",
-        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"too few frames", replaced(1, "frames 3"),
-       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
+      {"no end line",
+       replaced(9, "edn"),
+       {"\tError! Line 10: Expected 'end'.", "\tLine 10: 'edn'", "RM::loadSprite(): Error! No frame data to add.",
         not_loaded}},
-      {"extra body lines", inserted(12, "xyz"),
-       {"\tline 13: xyz", not_loaded}},
-      {"frames 0 leaves the whole body extra", replaced(1, "frames 0"),
+      {"too few frames",
+       replaced(1, "frames 3"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"extra body lines", inserted(12, "xyz"), {"\tline 13: xyz", not_loaded}},
+      {"frames 0 leaves the whole body extra",
+       replaced(1, "frames 0"),
        {"\tline 9: -o-", "\tline 10: end", "\tline 11: (o)", "\tline 12: end", not_loaded}},
-      {"framesize after frames 2 reads as 0", inserted(2, "framesize 9"),
+      {"framesize after frames 2 reads as 0",
+       inserted(2, "framesize 9"),
        {"\tline 10: -o-", "\tline 11: end", "\tline 12: (o)", "\tline 13: end", not_loaded}},
-      {"a negative frame count", replaced(1, "frames -2"),
+      {"a negative frame count",
+       replaced(1, "frames -2"),
        {"RM::loadSprite(): Error! Unable to create Sprite.", not_loaded}},
-      {"missing version", replaced(14, "author me"),
+      {"missing version",
+       replaced(14, "author me"),
        {"RM::loadSprite(): Error! Missing 'version' in FOOTER (line 15).", not_loaded}},
-      {"a version line that is the key alone", replaced(14, "version"),
+      {"a version line that is the key alone",
+       replaced(14, "version"),
        {"RM::loadSprite(): Error! Missing 'version' in FOOTER (line 16).", not_loaded}},
-      {"no line feed at the end", example.substr(0, example.size() - 1),
-       {"getLine(): Error! Unexpected end of file.",
-        "readData(): Error! Never encountered '</FOOTER>'.", not_loaded}},
-      {"a blank line between sections", inserted(7, ""),
+      {"no line feed at the end",
+       example.substr(0, example.size() - 1),
+       {"getLine(): Error! Unexpected end of file.", "readData(): Error! Never encountered '</FOOTER>'.", not_loaded}},
+      {"a blank line between sections",
+       inserted(7, ""),
        {"readData(): Error line 8! Expected '<BODY>', have ''.", not_loaded}},
-      {"a blank line inside a section", inserted(3, ""),
+      {"a blank line inside a section",
+       inserted(3, ""),
        {"readData(): Error! Never encountered '</HEADER>'.", not_loaded}},
-      {"a wrong first line", replaced(0, "<HEAD>"),
+      {"a wrong first line",
+       replaced(0, "<HEAD>"),
        {"readData(): Error line 1! Expected '<HEADER>', have '<HEAD>'.", not_loaded}},
       {"an empty section", joined({"<HEADER>", "</HEADER>"}), {not_loaded}},
-      {"an empty file", "",
-       {"getLine(): Error! Unexpected end of file.",
-        "readData(): Error line 1! Expected '<HEADER>', have ''.", not_loaded}},
+      {"an empty file",
+       "",
+       {"getLine(): Error! Unexpected end of file.", "readData(): Error line 1! Expected '<HEADER>', have ''.",
+        not_loaded}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,7 +243,9 @@ TEST_F(SpriteLoading, HostileFilesFailWithoutCrashingOrClaimingMemory) {
     return joined(lines);
   };
   const std::string megabyte_row(4 << 20, 'x');
-  const char binary_bytes[] = "\x7f" "ELF\x02\x01\x00\x00\xff\xfe<HEADER>\r\r\x00\n";
+  const char binary_bytes[] =
+      "\x7f"
+      "ELF\x02\x01\x00\x00\xff\xfe<HEADER>\r\r\x00\n";
   const std::string binary(binary_bytes, sizeof binary_bytes - 1);
   struct Case {
     const char* name;
@@ -232,33 +253,40 @@ TEST_F(SpriteLoading, HostileFilesFailWithoutCrashingOrClaimingMemory) {
     Lines expected;
   };
   const Case cases[] = {
-      {"two thousand million frames over a body of two", replaced(1, "frames 2000000000"),
-       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
-        not_loaded}},
-      {"a frame count beyond int saturates", replaced(1, "frames 99999999999999999999"),
-       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
-        not_loaded}},
-      {"a width beyond int saturates", replaced(2, "width 99999999999"),
+      {"two thousand million frames over a body of two",
+       replaced(1, "frames 2000000000"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a frame count beyond int saturates",
+       replaced(1, "frames 99999999999999999999"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a width beyond int saturates",
+       replaced(2, "width 99999999999"),
        {"\tError! Line 9: Line length is 3 (frame width is 2147483647).", "\tLine 9: '-o-'",
         "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"a huge height", replaced(3, "height 2147483647"),
-       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.",
-        not_loaded}},
-      {"a negative width", replaced(2, "width -3"),
+      {"a huge height",
+       replaced(3, "height 2147483647"),
+       {"\tError! Line 13: No more frame data.", "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"a negative width",
+       replaced(2, "width -3"),
        {"\tError! Line 9: Line length is 3 (frame width is -3).", "\tLine 9: '-o-'",
         "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"a negative height", replaced(3, "height -4"),
-       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'",
-        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"height 0 gives frames without characters", replaced(3, "height 0"),
-       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'",
-        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
-      {"a row of megabytes", replaced(8, megabyte_row),
-       {"\tError! Line 9: Line length is 4194304 (frame width is 3).",
-        "\tLine 9: '" + megabyte_row + "'", "RM::loadSprite(): Error! No frame data to add.",
+      {"a negative height",
+       replaced(3, "height -4"),
+       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'", "RM::loadSprite(): Error! No frame data to add.",
         not_loaded}},
-      {"binary bytes", binary,
-       {"readData(): Error line 1! Expected '<HEADER>', have '\x7f" "ELF\x02\x01'.", not_loaded}},
+      {"height 0 gives frames without characters",
+       replaced(3, "height 0"),
+       {"\tError! Line 9: Expected 'end'.", "\tLine 9: '-o-'", "RM::loadSprite(): Error! No frame data to add.",
+        not_loaded}},
+      {"a row of megabytes",
+       replaced(8, megabyte_row),
+       {"\tError! Line 9: Line length is 4194304 (frame width is 3).", "\tLine 9: '" + megabyte_row + "'",
+        "RM::loadSprite(): Error! No frame data to add.", not_loaded}},
+      {"binary bytes",
+       binary,
+       {"readData(): Error line 1! Expected '<HEADER>', have '\x7f"
+        "ELF\x02\x01'.",
+        not_loaded}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,9 +302,8 @@ TEST_F(SpriteLoading, TheThousandAndFirstSpriteIsRefusedBeforeItsFileIsOpened) {
   }
   const size_t before = messages().size();
   EXPECT_EQ(rm().loadSprite(zp_test::tempDir() + "/missing.txt", "one too many"), -1);
-  EXPECT_EQ(messagesSince(before),
-            Lines({"RM::loadSprite(): Error! Cannot add more Sprites (max is 1000).",
-                   "RM::loadSprite(): Sprite 'one too many' not loaded."}));
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadSprite(): Error! Cannot add more Sprites (max is 1000).",
+                                          "RM::loadSprite(): Sprite 'one too many' not loaded."}));
   EXPECT_NE(rm().getSprite("s999"), nullptr);
 }
 
@@ -297,10 +324,9 @@ TEST_F(SpriteLoading, AMissingFileIsNamedInTheLog) {
   const std::string path = zp_test::tempDir() + "/no-such-sprite.txt";
   const size_t before = messages().size();
   EXPECT_EQ(rm().loadSprite(path, "s"), -1);
-  EXPECT_EQ(messagesSince(before),
-            Lines({"RM::loadSprite(): Loading sprite '" + path + "'.",
-                   "RM::loadSprite(): Error! Cannot open file '" + path + "'.",
-                   "RM::loadSprite(): Sprite 's' not loaded."}));
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadSprite(): Loading sprite '" + path + "'.",
+                                          "RM::loadSprite(): Error! Cannot open file '" + path + "'.",
+                                          "RM::loadSprite(): Sprite 's' not loaded."}));
 }
 
 TEST_F(SpriteLoading, ShutDownDeletesTheSpritesAndStartingTwiceIsHarmless) {
@@ -335,8 +361,7 @@ int runSpriteCheck(const std::string& arguments, std::string& output) {
   const std::filesystem::path build_dir =
       binary_dir != nullptr ? std::filesystem::path(binary_dir)
                             : std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-  const std::string command =
-      "'" + (build_dir / "tools" / "zp-sprite-check").string() + "' " + arguments + " 2>&1";
+  const std::string command = "'" + (build_dir / "tools" / "zp-sprite-check").string() + "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   char buffer[4096];
@@ -355,14 +380,11 @@ TEST(SpriteCheck, PrintsTheLoadersLinesAndAVerdictPerFileAndFailsIfOneFails) {
   std::string output;
   EXPECT_EQ(runSpriteCheck(good + " " + bad, output), 1);
   EXPECT_EQ(output, joined({"RM::loadSprite(): Loading sprite '" + good + "'.",
-                            "RM::loadSprite(): Sprite '" + good + "' loaded.",
-                            good + ": ok",
+                            "RM::loadSprite(): Sprite '" + good + "' loaded.", good + ": ok",
                             "RM::loadSprite(): Loading sprite '" + bad + "'.",
-                            "\tError! Line 9: Line length is 4 (frame width is 3).",
-                            "\tLine 9: '-oo-'",
+                            "\tError! Line 9: Line length is 4 (frame width is 3).", "\tLine 9: '-oo-'",
                             "RM::loadSprite(): Error! No frame data to add.",
-                            "RM::loadSprite(): Sprite '" + bad + "' not loaded.",
-                            bad + ": FAILED"}));
+                            "RM::loadSprite(): Sprite '" + bad + "' not loaded.", bad + ": FAILED"}));
 
   output.clear();
   EXPECT_EQ(runSpriteCheck(good + " " + good, output), 0) << output;

@@ -6,17 +6,17 @@
 #include <string>
 
 #include <zephel/core/Config.h>
-#include <zephel/events/EventKeyboard.h>
-#include <zephel/events/EventStep.h>
 #include <zephel/core/GameManager.h>
-#include <zephel/input/InputManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/input/InputManager.h>
 #include <zephel/splash/Splash.h>
 #include <zephel/splash/SplashZephel.h>
-#include <zephel/graphics/Sprite.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 namespace {
 
@@ -133,9 +133,7 @@ TEST_F(SplashTest, ATinyFrameTimeDoesNotDivideByZero) {
   zp::Config::getInstance().reset();
 }
 
-TEST(Splash, RefusesToRunBeforeTheGameManager) {
-  EXPECT_EQ(zp::splash(), -1);
-}
+TEST(Splash, RefusesToRunBeforeTheGameManager) { EXPECT_EQ(zp::splash(), -1); }
 
 // The whole splash in the real loop, headless, on a fast frame.
 class SplashRunTest : public zp_test::LogCapture {

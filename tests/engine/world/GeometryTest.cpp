@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/utility.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Path.h>
 #include <zephel/world/Vector.h>
-#include <zephel/core/utility.h>
 
 TEST(Vector, MagnitudeNormalizeAndScale) {
   zp::Vector v(3, 4);
@@ -66,13 +66,13 @@ TEST(Geometry, BoxesAreClosedIntervals) {
     bool intersect;
   };
   const Case cases[] = {
-      {zp::Box(zp::Vector(0, 0), 1, 1), zp::Box(zp::Vector(1, 0), 1, 1), true},     // shared edge
-      {zp::Box(zp::Vector(0, 0), 1, 1), zp::Box(zp::Vector(1, 1), 1, 1), true},     // shared corner
+      {zp::Box(zp::Vector(0, 0), 1, 1), zp::Box(zp::Vector(1, 0), 1, 1), true},  // shared edge
+      {zp::Box(zp::Vector(0, 0), 1, 1), zp::Box(zp::Vector(1, 1), 1, 1), true},  // shared corner
       {zp::Box(zp::Vector(0, 0), 1, 1), zp::Box(zp::Vector(1.5f, 0), 1, 1), false},
-      {zp::Box(zp::Vector(0, 0), 10, 10), zp::Box(zp::Vector(2, 2), 1, 1), true},   // one inside the other
-      {zp::Box(zp::Vector(5, 5), 0, 0), zp::Box(zp::Vector(4, 4), 1, 1), true},     // a point on a corner
+      {zp::Box(zp::Vector(0, 0), 10, 10), zp::Box(zp::Vector(2, 2), 1, 1), true},  // one inside the other
+      {zp::Box(zp::Vector(5, 5), 0, 0), zp::Box(zp::Vector(4, 4), 1, 1), true},    // a point on a corner
       {zp::Box(zp::Vector(5, 5), 0, 0), zp::Box(zp::Vector(5.5f, 4), 1, 2), false},
-      {zp::Box(zp::Vector(0, 0), 1, 5), zp::Box(zp::Vector(0, 6), 1, 1), false},    // apart vertically
+      {zp::Box(zp::Vector(0, 0), 1, 5), zp::Box(zp::Vector(0, 6), 1, 1), false},  // apart vertically
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zp::boxIntersectsBox(c.a, c.b), c.intersect);

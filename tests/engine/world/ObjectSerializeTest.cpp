@@ -7,24 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/Animation.h>
-#include <zephel/events/EventStep.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/events/EventStep.h>
+#include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Shape.h>
+#include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/Path.h>
-#include <zephel/resources/ResourceManager.h>
-#include <zephel/graphics/Shape.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 const zp::Attribute ALL_ATTRIBUTES[] = {
-    zp::ID,       zp::ACTIVE,    zp::VISIBLE, zp::EVENTS,    zp::BOX,          zp::POSITION,
-    zp::TYPE,     zp::ANIMATION, zp::ALTITUDE, zp::SOLIDNESS, zp::NO_SOFT,     zp::SPEED,
-    zp::DIRECTION, zp::ACCELERATION, zp::SHAPE, zp::PATH,     zp::FOLLOW_PATH, zp::AVOID_COLLISIONS};
+    zp::ID,        zp::ACTIVE,       zp::VISIBLE,  zp::EVENTS,    zp::BOX,         zp::POSITION,
+    zp::TYPE,      zp::ANIMATION,    zp::ALTITUDE, zp::SOLIDNESS, zp::NO_SOFT,     zp::SPEED,
+    zp::DIRECTION, zp::ACCELERATION, zp::SHAPE,    zp::PATH,      zp::FOLLOW_PATH, zp::AVOID_COLLISIONS};
 
 // With a sprite loaded, so that animations can be read back.
 class ObjectSerializeTest : public zp_test::WorldFixture {
@@ -34,8 +34,8 @@ class ObjectSerializeTest : public zp_test::WorldFixture {
     ASSERT_EQ(zp::ResourceManager::getInstance().startUp(), 0);
     const char* source_dir = std::getenv("ZP_SOURCE_DIR");
     ASSERT_NE(source_dir, nullptr);
-    ASSERT_EQ(zp::ResourceManager::getInstance().loadSprite(
-                  std::string(source_dir) + "/assets/sprites/item-apple.txt", "apple"),
+    ASSERT_EQ(zp::ResourceManager::getInstance().loadSprite(std::string(source_dir) + "/assets/sprites/item-apple.txt",
+                                                            "apple"),
               0);
     forgetMessages();
   }
@@ -100,7 +100,8 @@ TEST_F(ObjectSerializeTest, ASelectionPicksTheNamesFollowedByACommaAndClearsOnly
       // Table order, whatever the order of the selection: the direction before the speed.
       {"SPEED,DIRECTION,", "x_direction:0.6,y_direction:0.8,speed:2,", {"11", "12"}},
       {"ANIMATION,SHAPE,",
-       "sprite_name:,sprite_index:0,sprite_slowdown_count:0,shape:-1,size:24,color:7,opacity:255,", {"7", "14"}},
+       "sprite_name:,sprite_index:0,sprite_slowdown_count:0,shape:-1,size:24,color:7,opacity:255,",
+       {"7", "14"}},
       {"NO_SUCH_THING,", "", {}},
   };
   for (const Case& c : cases) {

@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/Animation.h>
+#include <zephel/core/GameManager.h>
 #include <zephel/events/EventCollision.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventNetwork.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Sprite.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/world/Object.h>
-#include <zephel/graphics/Sprite.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 using zp_test::LogCapture;
 using zp_test::Probe;

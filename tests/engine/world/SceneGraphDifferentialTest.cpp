@@ -13,17 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Config.h>
-#include <zephel/events/EventCollision.h>
-#include <zephel/events/EventOut.h>
-#include <zephel/world/Object.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/world/SceneGraph.h>
-#include <zephel/graphics/Sprite.h>
-#include <zephel/graphics/Frame.h>
+#include <zephel/events/EventCollision.h>
+#include <zephel/events/EventOut.h>
 #include <zephel/graphics/Animation.h>
-#include "WorldFixture.h"
+#include <zephel/graphics/Frame.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/world/Object.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 using zp_test::WorldFixture;
 
@@ -171,8 +171,8 @@ TEST_F(SceneGraphDifferentialTest, EveryCollisionQueryMatchesTheScanWhileObjects
         zp::Vector where = q == 0 ? p_asker->getPosition() : randomPosition(random);
         std::vector<zp::Object*> indexed = items(sceneGraph().getCollisions(p_asker, where));
         std::vector<zp::Object*> scanned = items(sceneGraph().scanCollisions(p_asker, where));
-        ASSERT_EQ(indexed, scanned) << "round " << round << ", object " << p_asker->getId() << " at ("
-                                    << where.getX() << ", " << where.getY() << ")";
+        ASSERT_EQ(indexed, scanned) << "round " << round << ", object " << p_asker->getId() << " at (" << where.getX()
+                                    << ", " << where.getY() << ")";
         queries++;
         if (!scanned.empty()) non_empty++;
       }
@@ -243,7 +243,9 @@ std::vector<std::string> runWorld(unsigned seed, int steps, bool& indexed) {
   int serials = 0;
   auto pick = [&]() { return live[std::uniform_int_distribution<size_t>(0, live.size() - 1)(random)]; };
   auto velocity = [&]() { return zp::Vector(unit(random) * 2.0f - 1.0f, unit(random) * 2.0f - 1.0f); };
-  auto box = [&]() { return zp::Box(zp::Vector(-0.5f, -0.5f), 0.5f + unit(random) * 3.0f, 0.5f + unit(random) * 2.0f); };
+  auto box = [&]() {
+    return zp::Box(zp::Vector(-0.5f, -0.5f), 0.5f + unit(random) * 3.0f, 0.5f + unit(random) * 2.0f);
+  };
   auto create = [&]() {
     auto* p_o = new Mover(serials++, log);
     p_o->setBox(box());

@@ -6,8 +6,8 @@
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/world/SceneGraph.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 using zp_test::Probe;
 using zp_test::WorldFixture;
@@ -79,8 +79,7 @@ TEST_F(SceneGraphTest, EverySetterKeepsTheObjectFiledWhereItBelongs) {
       {"spectral while inactive", [](zp::Object* p) { return p->setSolidness(zp::SPECTRAL); }, "inactive"},
       {"invisible while inactive", [](zp::Object* p) { return p->setVisible(false); }, "inactive"},
       {"reactivated as changed", [](zp::Object* p) { return p->setActive(true); }, "active type:U"},
-      {"visible at its new altitude", [](zp::Object* p) { return p->setVisible(true); },
-       "active visible3 type:U"},
+      {"visible at its new altitude", [](zp::Object* p) { return p->setVisible(true); }, "active visible3 type:U"},
   };
   auto* p_o = new Probe("T");
   for (const Step& step : steps) {
@@ -113,8 +112,8 @@ TEST_F(SceneGraphTest, VisibleObjectsOutsideTheAltitudesIsEmptyWithAWarning) {
   for (int altitude : {5, -1}) {
     SCOPED_TRACE(altitude);
     EXPECT_TRUE(sceneGraph().visibleObjects(altitude).isEmpty());
-    EXPECT_TRUE(logged("SceneGraph::visibleObjects(): Warning! altitude " + std::to_string(altitude) +
-                       " not in [0,4]."));
+    EXPECT_TRUE(
+        logged("SceneGraph::visibleObjects(): Warning! altitude " + std::to_string(altitude) + " not in [0,4]."));
   }
   EXPECT_EQ(sceneGraph().visibleObjects(2).getCount(), 1);
 }
@@ -133,8 +132,8 @@ TEST_F(SceneGraphTest, CollisionsAreTheOtherActiveSolidObjectsThatTheBoxMeetsInF
   Probe* p_spectral = place(zp::SPECTRAL, 10, 10);
   Probe* p_inactive = place(zp::HARD, 10, 10);
   p_inactive->setActive(false);
-  Probe* p_edge = place(zp::HARD, 11, 10);     // shares the right edge
-  Probe* p_corner = place(zp::HARD, 9, 9);     // shares the top-left corner
+  Probe* p_edge = place(zp::HARD, 11, 10);  // shares the right edge
+  Probe* p_corner = place(zp::HARD, 9, 9);  // shares the top-left corner
   Probe* p_clear = place(zp::HARD, 11.01f, 10);
   Probe* p_hard = place(zp::HARD, 10, 10.5f);
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/world/Box.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/world/SpatialGrid.h>
 #include <zephel/core/utility.h>
+#include <zephel/world/Box.h>
+#include <zephel/world/SpatialGrid.h>
 
 namespace {
 
@@ -30,15 +30,15 @@ const float INF = std::numeric_limits<float>::infinity();
 
 // Boxes that sit on cell edges, are empty, inside out, not finite, huge or far.
 const zp::Box awkward_boxes[] = {
-    zp::Box(zp::Vector(0, 0), 2, 3),         // exactly one 2 x 3 cell, far edges on the next cells
-    zp::Box(zp::Vector(2, 3), 2, 3),         // the next cell, touching the first at a corner
-    zp::Box(zp::Vector(1.5f, 2), 0.5f, 1),   // ends on a cell edge
-    zp::Box(zp::Vector(2, 1), 0, 0),         // a point on a cell edge
-    zp::Box(zp::Vector(3, 2), -2, 1),        // inside out: only its corner counts
+    zp::Box(zp::Vector(0, 0), 2, 3),        // exactly one 2 x 3 cell, far edges on the next cells
+    zp::Box(zp::Vector(2, 3), 2, 3),        // the next cell, touching the first at a corner
+    zp::Box(zp::Vector(1.5f, 2), 0.5f, 1),  // ends on a cell edge
+    zp::Box(zp::Vector(2, 1), 0, 0),        // a point on a cell edge
+    zp::Box(zp::Vector(3, 2), -2, 1),       // inside out: only its corner counts
     zp::Box(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f),
-    zp::Box(zp::Vector(-7, -4), 20, 14),     // many cells
-    zp::Box(zp::Vector(-1e6f, 0), 2e6f, 1),  // too many cells to file one by one
-    zp::Box(zp::Vector(1e12f, 1e12f), 1, 1), // beyond the cell numbering
+    zp::Box(zp::Vector(-7, -4), 20, 14),      // many cells
+    zp::Box(zp::Vector(-1e6f, 0), 2e6f, 1),   // too many cells to file one by one
+    zp::Box(zp::Vector(1e12f, 1e12f), 1, 1),  // beyond the cell numbering
     zp::Box(zp::Vector(-3e9f, 2), 1, 1),
     zp::Box(zp::Vector(NaN, 1), 1, 1),
     zp::Box(zp::Vector(1, 1), NaN, 1),

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/ObjectListIterator.h>
 #include <zephel/events/EventCollision.h>
 #include <zephel/events/EventOut.h>
-#include <zephel/core/ObjectListIterator.h>
 #include <zephel/graphics/ViewObject.h>
-#include "WorldFixture.h"
 #include <zephel/world/WorldManager.h>
+#include "WorldFixture.h"
 
 using zp_test::LogCapture;
 using zp_test::Probe;
@@ -352,16 +352,46 @@ TEST_F(WorldManagerTest, AHardObjectAvoidingCollisionsSlidesAlongHardObstacles) 
   const Case cases[] = {
       // Nothing on the way to it, so the probing step grows until the mover's
       // box sits over the obstacle's top.
-      {"along the top", zp::Vector(7.5f, 8.75f), zp::Vector(1, 0), zp::Vector(9.75f, 9.75f), {}, 0,
-       zp::Vector(8.5f, 8.75f), 0},
-      {"against the left side: stays put", zp::Vector(8.75f, 10), zp::Vector(1, 0), zp::Vector(9.75f, 10), {}, 0,
-       zp::Vector(8.75f, 10), 0},
-      {"sidestep blocked by another hard object", zp::Vector(7.5f, 8.75f), zp::Vector(1, 0),
-       zp::Vector(9.75f, 9.75f), {{zp::HARD, zp::Vector(8.5f, 8)}}, -1, zp::Vector(7.5f, 8.75f), 0},
-      {"sidestep onto a soft object", zp::Vector(7.5f, 8.75f), zp::Vector(1, 0), zp::Vector(9.75f, 9.75f),
-       {{zp::SOFT, zp::Vector(8.5f, 8)}}, 0, zp::Vector(8.5f, 8.75f), 1},
-      {"into a corner: the slide turns back", zp::Vector(8.75f, 8.75f), zp::Vector(1, 1), zp::Vector(9.75f, 9.75f),
-       {}, 0, zp::Vector(7.75f, 9.75f), 0},
+      {"along the top",
+       zp::Vector(7.5f, 8.75f),
+       zp::Vector(1, 0),
+       zp::Vector(9.75f, 9.75f),
+       {},
+       0,
+       zp::Vector(8.5f, 8.75f),
+       0},
+      {"against the left side: stays put",
+       zp::Vector(8.75f, 10),
+       zp::Vector(1, 0),
+       zp::Vector(9.75f, 10),
+       {},
+       0,
+       zp::Vector(8.75f, 10),
+       0},
+      {"sidestep blocked by another hard object",
+       zp::Vector(7.5f, 8.75f),
+       zp::Vector(1, 0),
+       zp::Vector(9.75f, 9.75f),
+       {{zp::HARD, zp::Vector(8.5f, 8)}},
+       -1,
+       zp::Vector(7.5f, 8.75f),
+       0},
+      {"sidestep onto a soft object",
+       zp::Vector(7.5f, 8.75f),
+       zp::Vector(1, 0),
+       zp::Vector(9.75f, 9.75f),
+       {{zp::SOFT, zp::Vector(8.5f, 8)}},
+       0,
+       zp::Vector(8.5f, 8.75f),
+       1},
+      {"into a corner: the slide turns back",
+       zp::Vector(8.75f, 8.75f),
+       zp::Vector(1, 1),
+       zp::Vector(9.75f, 9.75f),
+       {},
+       0,
+       zp::Vector(7.75f, 9.75f),
+       0},
   };
   float offset = 0;
   for (const Case& c : cases) {
@@ -407,13 +437,13 @@ TEST_F(WorldManagerTest, DrawGoesByAltitudeAndSkipsWhatCannotBeSeen) {
   Probe* p_middle = at(2, zp::Vector(30, 10));
   at(2, zp::Vector(31, 10))->setVisible(false);
   at(2, zp::Vector(32, 10))->setActive(false);
-  at(0, zp::Vector(100, 10));                       // right of the view
-  Probe* p_edge = at(4, zp::Vector(-0.4f, 5));      // straddles the view's left edge
+  at(0, zp::Vector(100, 10));                   // right of the view
+  Probe* p_edge = at(4, zp::Vector(-0.4f, 5));  // straddles the view's left edge
   Probe* p_middle_later = at(2, zp::Vector(40, 10));
 
   world().draw();
-  EXPECT_EQ(Probe::drawn, (std::vector<int>{p_low->getId(), p_middle->getId(), p_middle_later->getId(),
-                                            p_high->getId(), p_edge->getId()}));
+  EXPECT_EQ(Probe::drawn, (std::vector<int>{p_low->getId(), p_middle->getId(), p_middle_later->getId(), p_high->getId(),
+                                            p_edge->getId()}));
 }
 
 TEST_F(WorldManagerTest, ViewObjectsAreDrawnWhereverTheViewIs) {

@@ -8,10 +8,10 @@
 #include <zephel/graphics/Animation.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Frame.h>
-#include <zephel/world/Object.h>
 #include <zephel/graphics/Sprite.h>
-#include "WindowFixture.h"
+#include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
+#include "WindowFixture.h"
 
 namespace {
 
