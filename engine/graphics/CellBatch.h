@@ -41,17 +41,17 @@ class CellBatch {
   // not copied and must outlive the cells drawn with it; a text without a font
   // makes flush draw nothing.
   void setLook(const sf::Text& text, const sf::RectangleShape& rectangle);
-  // The look's background colour.
+  /// The look's background colour.
   sf::Color getBackground() const;
-  // Changes with every setLook, so that whoever keeps drawn cells knows when
-  // the same cells would come out differently.
+  /// Changes with every setLook, so that whoever keeps drawn cells knows when
+  /// the same cells would come out differently.
   unsigned int getLookSerial() const;
-  // The font's page that the glyphs of the look are sampled from; null
-  // without a font.
+  /// The font's page that the glyphs of the look are sampled from; null
+  /// without a font.
   const sf::Texture* getPage() const;
-  // The rectangle, in the coordinates cells are given in, that drawing cell
-  // may change: its background and its glyph's quad together. False when it
-  // cannot be told (no font, or a position that is no finite number).
+  /// The rectangle, in the coordinates cells are given in, that drawing cell
+  /// may change: its background and its glyph's quad together. False when it
+  /// cannot be told (no font, or a position that is no finite number).
   bool cellExtent(const Cell& cell, sf::FloatRect& extent);
 
   // Appends a cell. False when there is no memory for it; the batch then
@@ -70,8 +70,8 @@ class CellBatch {
   // Without memory for the vertices the cells are drawn one at a time, with a
   // warning in the log.
   void flush(sf::RenderTarget& target, bool target_clear = false);
-  // Draws count cells from first into target as flush draws the batch's own,
-  // and leaves the batch as it is. first may point into getCells().
+  /// Draws count cells from first into target as flush draws the batch's own,
+  /// and leaves the batch as it is. first may point into getCells().
   void draw(sf::RenderTarget& target, const Cell* first, size_t count, bool target_clear = false);
 
  private:

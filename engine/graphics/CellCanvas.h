@@ -23,51 +23,55 @@
 
 namespace zp {
 
+/// The last frame's characters, kept so that the next frame draws only the
+/// tiles whose cells changed; see above.
 class CellCanvas {
  public:
-  // The side of a tile in pixels: the unit in which the image is compared
-  // and drawn again.
+  /// The side of a tile in pixels: the unit in which the image is compared
+  /// and drawn again.
   static constexpr int TILE = 32;
 
+  /// Keeps nothing yet, in a texture until probe() or setKeepWindow() says
+  /// otherwise: the first present draws the whole frame.
   CellCanvas();
   ~CellCanvas();
 
   CellCanvas(const CellCanvas&) = delete;
   CellCanvas& operator=(const CellCanvas&) = delete;
 
-  // Finds out whether showing a frame leaves window's back buffer as it was,
-  // by showing three frames of shades next to background, each read back
-  // after it was shown; keeps the image in the window if so, in a texture
-  // otherwise. The window is left to be cleared. Returns what it found.
+  /// Finds out whether showing a frame leaves window's back buffer as it was,
+  /// by showing three frames of shades next to background, each read back
+  /// after it was shown; keeps the image in the window if so, in a texture
+  /// otherwise. The window is left to be cleared. Returns what it found.
   bool probe(sf::RenderWindow& window, sf::Color background);
-  // True to keep the image in the window's back buffer, false for a texture;
-  // for tests to run both ways. The next present draws all.
+  /// True to keep the image in the window's back buffer, false for a texture;
+  /// for tests to run both ways. The next present draws all.
   void setKeepWindow(bool keep);
-  // Whether the image is the window's back buffer.
+  /// Whether the image is the window's back buffer.
   bool getKeepWindow() const;
 
-  // Brings the window up to the batch's cells as they would be drawn through
-  // its view onto it cleared to the look's background, and empties the batch;
-  // a texture that keeps the image is put back first and updated after. The
-  // window's view is left as it was. A tile of the image is drawn again
-  // only when the cells that may reach it, in their order, differ from those
-  // it was drawn with; the whole image when the window's size or view, the
-  // batch's look or the font's page changed since the last call, or after
-  // forget(). False, with nothing drawn and the batch as it was, when the
-  // image cannot be kept (no memory, no off-screen target, a view that
-  // turns); the next call then draws it whole. Writes nothing to the log.
+  /// Brings the window up to the batch's cells as they would be drawn through
+  /// its view onto it cleared to the look's background, and empties the batch;
+  /// a texture that keeps the image is put back first and updated after. The
+  /// window's view is left as it was. A tile of the image is drawn again
+  /// only when the cells that may reach it, in their order, differ from those
+  /// it was drawn with; the whole image when the window's size or view, the
+  /// batch's look or the font's page changed since the last call, or after
+  /// forget(). False, with nothing drawn and the batch as it was, when the
+  /// image cannot be kept (no memory, no off-screen target, a view that
+  /// turns); the next call then draws it whole. Writes nothing to the log.
   bool present(CellBatch& batch, sf::RenderWindow& window);
 
-  // Something other than present draws into the window: a back buffer that
-  // holds the image no longer does.
+  /// Something other than present draws into the window: a back buffer that
+  /// holds the image no longer does.
   void windowDrawnInto();
-  // Forgets what the image holds: the next present draws all of it.
+  /// Forgets what the image holds: the next present draws all of it.
   void forget();
 
-  // The tiles the last present drew: none when nothing changed, all of them
-  // (getTileCount()) when it drew the whole image. For tests and benchmarks.
+  /// The tiles the last present drew: none when nothing changed, all of them
+  /// (getTileCount()) when it drew the whole image. For tests and benchmarks.
   int getTilesDrawn() const;
-  // The tiles of the image; 0 before the first present.
+  /// The tiles of the image; 0 before the first present.
   int getTileCount() const;
 
  private:

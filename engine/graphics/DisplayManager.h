@@ -39,19 +39,19 @@ class DisplayManager : public Manager {
   int drawCharacter(Vector world_pos, char ch, Color color);
   // One character per cell along a row, aligned on world_pos.
   int drawText(Vector world_pos, std::string text, Alignment alignment, Color color);
-  // Shows what was drawn since the last call. Characters that stand where
-  // they stood in the last frame, with the same look, are not drawn again;
-  // the next pass starts from a frame of nothing but the background all the
-  // same. 0; -1 when not started (with the line
-  // "DisplayManager not started!"), headless or without a window.
+  /// Shows what was drawn since the last call. Characters that stand where
+  /// they stood in the last frame, with the same look, are not drawn again;
+  /// the next pass starts from a frame of nothing but the background all the
+  /// same. 0; -1 when not started (with the line
+  /// "DisplayManager not started!"), headless or without a window.
   int presentFrame();
 
-  // Brings the window up to the characters collected so far, and makes the
-  // rest of the pass draw its characters straight into the window. Whatever
-  // draws straight into the window (or clears it) calls flush() first, so that
-  // the order of everything drawn stays; drawing into the window without it,
-  // the next presentFrame covers that drawing. 0, or -1 when there is no
-  // window.
+  /// Brings the window up to the characters collected so far, and makes the
+  /// rest of the pass draw its characters straight into the window. Whatever
+  /// draws straight into the window (or clears it) calls flush() first, so that
+  /// the order of everything drawn stays; drawing into the window without it,
+  /// the next presentFrame covers that drawing. 0, or -1 when there is no
+  /// window.
   int flush();
 
   int getHorizontalPixels() const;
@@ -66,9 +66,9 @@ class DisplayManager : public Manager {
   // and benchmarks to draw elsewhere (its class is not installed). Null until
   // the display first starts with a window.
   CellBatch* getCellBatch() const;
-  // The last frame's characters as the window was drawn with them, for the
-  // engine's own tests and benchmarks (its class is not installed). Null
-  // until the display first starts with a window, and after shut-down.
+  /// The last frame's characters as the window was drawn with them, for the
+  /// engine's own tests and benchmarks (its class is not installed). Null
+  /// until the display first starts with a window, and after shut-down.
   CellCanvas* getCellCanvas() const;
 
  private:
