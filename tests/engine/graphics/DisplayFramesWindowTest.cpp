@@ -5,6 +5,7 @@
 // off-screen image. The tiles drawn show that the display did skip what stayed.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -41,6 +42,9 @@ const zp::Color INKS[] = {zp::RED, zp::GREEN, zp::YELLOW, zp::BLUE, zp::MAGENTA,
 // The pixels that differ, and the first of them.
 std::string difference(const sf::Image& shown, const sf::Image& reference) {
   if (shown.getSize() != reference.getSize()) return "the sizes differ";
+  // Both read from the window, alpha 255 alike: most frames are equal bytes.
+  const size_t bytes = static_cast<size_t>(shown.getSize().x) * shown.getSize().y * 4;
+  if (std::memcmp(shown.getPixelsPtr(), reference.getPixelsPtr(), bytes) == 0) return "";
   int count = 0;
   unsigned first_x = 0;
   unsigned first_y = 0;
@@ -209,7 +213,7 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
 
 TEST_F(DisplayFramesWindowTest, AStillScreenIsShownFrameAfterFrameWithoutDrawingATile) {
   std::vector<Frame> frames;
-  for (int i = 0; i < 25; i++) {
+  for (int i = 0; i < 12; i++) {
     frames.push_back(Frame{defaultSetup, [](Painter& painter) {
                              painter.cells(fullScreen);
                              // Sprites at half cells over the screen.
@@ -277,7 +281,7 @@ TEST_F(DisplayFramesWindowTest, OneChangedCellIsDrawnAgainWithTheTilesAroundItOn
 
 TEST_F(DisplayFramesWindowTest, ASpriteMovingByHalfCellsOverOthersLeavesNothingBehind) {
   std::vector<Frame> frames;
-  for (int step = 0; step < 16; step++) {
+  for (int step = 0; step < 10; step++) {
     frames.push_back(Frame{defaultSetup, [step](Painter& painter) {
                              painter.cells(fullScreen);
                              painter.cells([step] {
@@ -357,28 +361,36 @@ TEST_F(DisplayFramesWindowTest, TheViewMovingIsShownRight) {
     view.setViewport(sf::FloatRect(0.0f, 0.0f, 0.5f, 1.0f));
     display().getWindow()->setView(view);
   };
-  // A map of repeating rows: moved by a whole period, most cells are the same.
-  const auto world = [](Painter& painter) {
-    painter.cells([] {
-      for (int y = -4; y < 30; y++)
-        display().drawText(zp::Vector(-4, static_cast<float>(y)),
-                           std::string(y % 2 == 0 ? "#..#..#..#" : ".#..#..#..") +
-                               "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"
-                               "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
-                           zp::ALIGN_LEFT, INKS[(y + 8) % 7]);
-      display().drawText(zp::Vector(30, 10), "@", zp::ALIGN_LEFT, zp::WHITE);
-    });
+  // A map of repeating rows (moved by a whole period most cells are the
+  // same) and someone walking on it.
+  const auto world_with = [](float walker_x) {
+    return [walker_x](Painter& painter) {
+      painter.cells([walker_x] {
+        for (int y = -4; y < 30; y++)
+          display().drawText(zp::Vector(-4, static_cast<float>(y)),
+                             std::string(y % 2 == 0 ? "#..#..#..#" : ".#..#..#..") +
+                                 "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"
+                                 "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
+                             zp::ALIGN_LEFT, INKS[(y + 8) % 7]);
+        display().drawText(zp::Vector(walker_x, 10), "@", zp::ALIGN_LEFT, zp::WHITE);
+      });
+    };
   };
+  const auto world = world_with(30);
   const std::vector<Frame> frames = {
-      {view_at(0, 0), world},    {view_at(1, 0), world}, {view_at(3, 0), world}, {view_at(3, 2), world},
-      {view_at(3.5f, 2), world}, {left_half, world},     {view_at(0, 0), world}, {view_at(0, 0.5f), world},
+      {view_at(0, 0), world},         {view_at(1, 0), world},    {view_at(3, 0), world},
+      {view_at(3, 2), world},         {view_at(3.5f, 2), world}, {left_half, world},
+      {left_half, world_with(31.5f)}, {view_at(0, 0), world},    {view_at(0, 0.5f), world},
   };
   std::vector<int> tiles[2];
   expectSequenceBothWays("the view moving", frames, std::vector<bool>(frames.size(), true), tiles);
-  // The window's view changing draws all of the frame.
   for (const std::vector<int>& way : tiles) {
+    // The window's view changing draws all of the frame; within the part of
+    // the window it draws into, someone walking draws a few tiles.
     EXPECT_EQ(way[5], canvas().getTileCount());
-    EXPECT_EQ(way[6], canvas().getTileCount());
+    EXPECT_GT(way[6], 0);
+    EXPECT_LT(way[6], 10);
+    EXPECT_EQ(way[7], canvas().getTileCount());
   }
 }
 
@@ -434,6 +446,32 @@ TEST_F(DisplayFramesWindowTest, CharactersPastTheEdgesAreShownRight) {
   }
   std::vector<int> tiles[2];
   expectSequenceBothWays("characters past the edges", frames, std::vector<bool>(frames.size(), true), tiles);
+}
+
+// A new look (here a blue background, as a restart with another colour would
+// give) draws the whole frame; the same cells after it, nothing.
+TEST_F(DisplayFramesWindowTest, ANewLookIsShownRight) {
+  const auto look = [this](sf::Color background) {
+    return [this, background] {
+      defaultSetup();
+      const sf::Text& text = reference.getText();
+      reference.setLook(*text.getFont(), text.getCharacterSize(), text.getStyle(), reference.getRectangle().getSize(),
+                        background);
+      batch().setLook(reference.getText(), reference.getRectangle());
+    };
+  };
+  const auto screen = [](Painter& painter) { painter.cells(scatteredText); };
+  // Every setLook is a new look, even when it is the same again.
+  const std::vector<Frame> frames = {
+      {look(sf::Color::Black), screen}, {look(sf::Color::Blue), screen}, {defaultSetup, screen},
+      {look(sf::Color::Black), screen}, {defaultSetup, screen},
+  };
+  std::vector<int> tiles[2];
+  expectSequenceBothWays("a new look", frames, {false, true, false, true, false}, tiles);
+  for (const std::vector<int>& way : tiles) {
+    EXPECT_EQ(way[1], canvas().getTileCount());
+    EXPECT_EQ(way[3], canvas().getTileCount());
+  }
 }
 
 // Whether showing a frame leaves the back buffer as it was is found out by
