@@ -6,7 +6,9 @@
 // changed, one cell in a hundred changed, every cell changed; a screen of about
 // 900 non-blank cells; the game's play screen built by its own classes from the
 // real sprites, still and in play (the pointer moving, the clock ticking); each
-// frame followed by presentFrame. Runs on the X display named by DISPLAY (Xvfb
+// frame followed by presentFrame. The last frame is kept where the display
+// found it could keep it (the window's back buffer on X without a compositor);
+// two cases keep it in a texture, as elsewhere. Runs on the X display named by DISPLAY (Xvfb
 // under `make bench`). Drawing is software GL, so the CPU column (which includes
 // the GL driver's threads) is the figure to compare when the machine is shared;
 // the real-time column also counts waiting for a core and for the X server.
@@ -28,6 +30,7 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/CellCanvas.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>
@@ -253,9 +256,18 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play, Way first, Way second,
-               double goal) {
+void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play, Way first, Way second, double goal,
+               bool in_texture = false) {
   if (!startDisplay(state) || (play && !startPlayScreen(state))) return;
+  zp::CellCanvas* p_canvas = zp::DisplayManager::getInstance().getCellCanvas();
+  if (p_canvas == nullptr) {
+    state.SkipWithError("the display keeps no frame");
+    return;
+  }
+  // The last frame kept in a texture, as where showing a frame does not
+  // leave the back buffer as it was; the window's own way back after.
+  const bool keep_window = p_canvas->getKeepWindow();
+  if (in_texture) p_canvas->setKeepWindow(false);
   zp_test::PerCellDisplay per_cell;
   if (!per_cell.load()) {
     state.SkipWithError("no font for the per-cell drawing");
@@ -284,6 +296,7 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
       }
     }
   }
+  p_canvas->setKeepWindow(keep_window);
   const Paired result = {what, way_names[first], way_names[second], median(times[0]), median(times[1]), goal};
   state.counters["first_ms"] = result.first_ms;
   state.counters["second_ms"] = result.second_ms;
@@ -303,6 +316,14 @@ BENCHMARK_CAPTURE(BM_Paired, all_new, fullScreenAllNew, "Full screen, every cell
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paired, play_in_play, playScreenInPlay, "Play screen in play", true, KEPT, FULL_BATCH, 0.4)
     ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, still_full_screen_in_texture, fullScreen, "Full screen, nothing changed, in a texture",
+                  false, KEPT, FULL_BATCH, 0.0, true)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, one_in_a_hundred_in_texture, fullScreenOneInAHundred,
+                  "Full screen, one cell in 100 changed, in a texture", false, KEPT, FULL_BATCH, 0.0, true)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paired, full_screen_per_cell, fullScreenAllNew, "Full screen (full batch against per-cell)", false,
                   FULL_BATCH, ONE_BY_ONE, 0.33)
