@@ -22,6 +22,7 @@ class Event;
 ///     recorder.recordEvent(step, &event);  // as each input event is delivered
 class Recorder {
  public:
+  /// The one recorder, made on first use.
   static Recorder& getInstance();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

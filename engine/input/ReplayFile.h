@@ -31,12 +31,18 @@ struct ReplayEntry {
   int run = 0;
   /// The loop's step count when it happened (each run counts from 0).
   int step = 0;
+  /// KEYBOARD: a Keyboard::Action; MOUSE: a Mouse::Action.
   int action = -1;
+  /// KEYBOARD: the engine key (Keyboard::Key, or a number no key has).
   int key = -1;
+  /// MOUSE and BUTTON: a Mouse::Button (-1 for none).
   int button = -1;
+  /// MOUSE: the pointer's position in cells.
   float x = 0;
   float y = 0;
+  /// BUTTON: whether the button was read down.
   bool down = false;
+  /// PATH: the number of search steps.
   int count = 0;
   /// The line of the file it was read from (1 for the first line), or 0.
   int line = 0;
@@ -52,6 +58,7 @@ class ReplayFile {
   /// The format version this engine writes and the only one it reads.
   static constexpr int FORMAT_VERSION = 1;
 
+  /// An empty file: no header values, no entries.
   ReplayFile();
 
   /// Reads a whole file's text. Returns true when it is a replay this engine

@@ -18,6 +18,7 @@ namespace zp {
 /// ends every pass of the loop, so the program shuts down.
 class Replayer {
  public:
+  /// The one replayer, made on first use.
   static Replayer& getInstance();
   Replayer(const Replayer&) = delete;
   Replayer& operator=(const Replayer&) = delete;
