@@ -175,6 +175,15 @@ TEST_F(RecordReplay, ARecordingHoldsTheSeedUsedTheRunsAndTheEventsInDeliveryOrde
                 record_path + ",\nrun 1\n1 key pressed SPACE\n1 mouse moved none 1.5 2.25\nend 1 2\nrun 2\n" +
                 "1 key pressed SPACE\n1 mouse moved none 1.5 2.25\nend 2 2\n");
   EXPECT_TRUE(logged("Recorder::start(): Recording the game to '" + record_path + "'."));
+
+  // Replayed, the recorded configuration's "record" is not followed: only the
+  // environment records a replay.
+  log_path = dir + "/replay.log";
+  setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+  setenv("ZEPHEL_REPLAY", record_path.c_str(), 1);
+  ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+  EXPECT_FALSE(zp::Recorder::getInstance().isRecording());
+  for (const std::string& m : messages()) EXPECT_EQ(m.find("Recorder::"), std::string::npos) << m;
 }
 
 TEST_F(RecordReplay, AReplayDeliversTheRecordedInputAtItsStepsAndARecordOfItIsTheSameFile) {
