@@ -26,6 +26,7 @@ struct ReplayEntry {
     NETWORK,   ///< a network event was delivered (a replay cannot repeat it)
   };
 
+  /// What the line records; it says which of the fields below mean something.
   Kind kind = RUN;
   /// The run of the game loop the line belongs to (from 1).
   int run = 0;
@@ -37,9 +38,9 @@ struct ReplayEntry {
   int key = -1;
   /// MOUSE and BUTTON: a Mouse::Button (-1 for none).
   int button = -1;
-  /// MOUSE: the pointer's position in cells.
+  /// MOUSE: the pointer's position in cells, across and down.
   float x = 0;
-  float y = 0;
+  float y = 0;  ///< see x
   /// BUTTON: whether the button was read down.
   bool down = false;
   /// PATH: the number of search steps.
@@ -82,6 +83,7 @@ class ReplayFile {
   /// The configuration text made safe for one line ("\\", "\n" and "\r"
   /// escaped with a backslash), and back.
   static std::string escape(const std::string& text);
+  /// The text escape made, back as it was.
   static std::string unescape(const std::string& text);
 
   /// The engine version written as "%.2f" (for example "4.16").
@@ -90,7 +92,7 @@ class ReplayFile {
   int seed;
   /// The window's size in character cells.
   int columns;
-  int rows;
+  int rows;  ///< see columns
   /// Milliseconds per pass of the game loop.
   int frame_time;
   /// The configuration text as read at start-up.
