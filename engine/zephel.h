@@ -42,6 +42,9 @@
 #include <zephel/graphics/Sprite.h>
 #include <zephel/graphics/ViewObject.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/input/Recorder.h>
+#include <zephel/input/ReplayFile.h>
+#include <zephel/input/Replayer.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>

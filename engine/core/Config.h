@@ -41,6 +41,15 @@ class Config {
   int getQuadtreeDepth() const;
   int getGridWidth() const;
   int getGridHeight() const;
+  /// The replay file to record the game into (key "record"), or empty for
+  /// none. The environment variable ZEPHEL_RECORD, when set, overrides it.
+  std::string getRecord() const;
+  /// The log level the game manager gives the log manager at start-up (key
+  /// "log_level", default 0): 5 adds the sounds and music started and the
+  /// sprites looked up, the lines a replay is compared by.
+  int getLogLevel() const;
+  /// Turns headless mode on or off; a replay without a display runs headless.
+  void setHeadless(bool new_headless);
 
   // Back to the built-in defaults (as the first getInstance left them).
   void reset();
@@ -68,6 +77,8 @@ class Config {
   int quadtree_depth;
   int grid_width;
   int grid_height;
+  std::string record;
+  int log_level;
 };
 
 }  // namespace zp

@@ -13,6 +13,13 @@ class GameManager : public Manager {
   static GameManager& getInstance();
 
   bool isValid(std::string event_name) const override;
+  /// Starts the engine. With ZEPHEL_REPLAY naming a replay file, the game is a
+  /// replay: the file is read first and its configuration and seed are used
+  /// (ZEPHEL_CONFIG and the configuration file are not read); without a
+  /// display it runs headless. A file that cannot be replayed makes start-up
+  /// write "Replayer::load(): Error! Cannot replay: ..." (or a
+  /// "Replayer::check()" line) and return -1. With ZEPHEL_RECORD (or the
+  /// configuration's "record") naming a file, the game is recorded into it.
   int startUp() override;
   // Stops everything. Before the closing lines it writes one unlevelled line
   // of statistics over every pass of every run since start-up (the splash
@@ -23,6 +30,8 @@ class GameManager : public Manager {
   void shutDown() override;
 
   // Runs the game loop until game over.
+  /// When replaying headless, the loop does not sleep: it runs as fast as the
+  /// machine allows, and the path finder does the recorded work of each pass.
   void run();
 
   void setGameOver(bool new_game_over = true);
@@ -45,10 +54,16 @@ class GameManager : public Manager {
   // The path finder's share of what is left of the frame, in milliseconds.
   static int pathBudget(int frame_time, int elapsed, int adjust);
 
+  /// The engine's version as the banner prints it, "4.16".
+  static std::string getVersion();
+
  private:
   GameManager();
 
-  void networkStep(const Clock& clock);
+  // Whether the step delivered a network event.
+  bool networkStep(const Clock& clock);
+  // Opens the recording asked for, if any, with the seed the game was given.
+  void startRecording(long long seed);
   // Counts one finished pass in the loop statistics: its whole length and the
   // part before the sleep, in microseconds.
   void countPass(int pass_time, int elapsed);
@@ -56,6 +71,8 @@ class GameManager : public Manager {
   bool game_over;
   int frame_time;
   int step_count;
+  // Runs of the loop since start-up; a recording numbers them from 1.
+  int run_count;
   // Loop statistics since start-up, in passes and microseconds.
   long long pass_count;
   long long pass_time_total;

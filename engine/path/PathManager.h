@@ -21,7 +21,14 @@ class PathManager : public Manager {
   // Steps the pending searches in turn, sweep after sweep, for time_limit
   // milliseconds (at least a tenth of the frame time); a search that ends is
   // reported to its object as an EventPath.
-  void cycle(int time_limit);
+  /// Returns the number of search steps (cycleOnce calls) it ran, which a
+  /// recording keeps so that a replay makes the same progress.
+  int cycle(int time_limit);
+  /// Runs exactly count search steps over the pending searches, in the order
+  /// cycle would run them, with no clock: a replay's path finding, step for
+  /// step as recorded. Stops early when no search is left. Returns the number
+  /// of steps run.
+  int cycleSteps(int count);
 
   // Appends a search to the pending ones; -1 for a null one.
   int addPathFind(PathFind* p_path_find);
@@ -39,6 +46,10 @@ class PathManager : public Manager {
 
  private:
   PathManager();
+  // The sweeps of cycle and cycleSteps: one search step at a time, until no
+  // search is left or more(steps run so far) says stop. The count of steps run.
+  template <typename More>
+  int sweep(More more);
 
   std::vector<PathFind*> jobs;
   int min_cycle_time;
