@@ -84,9 +84,9 @@ class Config {
   int getQuadtreeThreshold() const;
   /// Read from the file and kept ("quadtree_depth", default 10); nothing uses it.
   int getQuadtreeDepth() const;
-  /// Read from the file and kept ("grid_width", default 20); nothing uses it.
+  /// Width in world cells of a cell of the world's collision index ("grid_width", default 20).
   int getGridWidth() const;
-  /// Read from the file and kept ("grid_height", default 8); nothing uses it.
+  /// Height in world cells of a cell of the world's collision index ("grid_height", default 8).
   int getGridHeight() const;
 
   /// Back to the built-in defaults (as the first getInstance left them).

@@ -78,7 +78,8 @@ class GameManager : public Manager {
   /// wrapped), and results beyond an int saturate.
   static int sleepTime(int frame_time, int elapsed, int adjust);
   /// The oversleep to take off the next pass, given the slept and the asked
-  /// time (microseconds); 0 when the sleep was not too long.
+  /// time (microseconds); 0 when the sleep was not too long. Results beyond an
+  /// int saturate.
   static int oversleep(int slept, int sleep_time);
   /// Whether a pass that cannot sleep is worth a "Can't keep up!" line: not the
   /// first pass, not right after an oversleep of a millisecond or more, and not

@@ -27,15 +27,18 @@ class InputManager : public Manager {
   /// Exactly "zp-keyboard" and "zp-mouse".
   bool isValid(std::string event_name) const override;
   ~InputManager() override;
+  // The warning below is longer than a line and stays whole, for grep.
+  // clang-format off
   /// Turns the window's key repeat off, so a held key is reported by the held-key
   /// scan instead. 0 (also when already started, with
   /// "InputManager::startUp(): Already started."), or -1 when the display
   /// manager is not started:
   /// "InputManager::startUp(): Error starting InputManager. DisplayManager must be started first.".
   /// A display without a window only warns:
-  /// "InputManager::startUp(): Warning - DisplayManager unexpectedly returned null window! Cannot disable keyboard
-  /// repeat.". Headless, it starts without looking at the display.
+  /// "InputManager::startUp(): Warning - DisplayManager unexpectedly returned null window! Cannot disable keyboard repeat.".
+  /// Headless, it starts without looking at the display.
   int startUp() override;
+  // clang-format on
   /// Turns the window's key repeat back on.
   void shutDown() override;
 

@@ -70,7 +70,7 @@ class NetworkManager : public Manager {
   /// "NetworkManager::setServer(): Error! Already set up as server.",
   /// "NetworkManager::setServer(): Error! getaddrinfo() returned:" or
   /// "NetworkManager::setServer(): Error! %s returned:" (the failed call, such as
-  /// "bind()" for a port in use), the last two followed by "	%d - %s", the
+  /// "bind()" for a port in use), the last two followed by `"\t%d - %s"`, the
   /// system's error code and text.
   int setServer(std::string port = DEFAULT_PORT, std::string host = "");
   /// Whether a listening socket is set up.

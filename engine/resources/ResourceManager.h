@@ -75,7 +75,7 @@ class ResourceManager : public Manager {
   /// "readData(): Error line %d! Expected '%s', have '%s'.",
   /// "RM::loadSprite(): Error! Missing '%s' in header.",
   /// "RM::loadSprite(): Error! Unrecognized color '%s'.",
-  /// "	Error! Line %d: Line length is %d (frame width is %d).",
+  /// `"\tError! Line %d: Line length is %d (frame width is %d)."`,
   /// "RM::loadSprite(): Error! Extra BODY:" and
   /// "RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).".
   /// A load also writes "RM::loadSprite(): Loading sprite '%s'." and, when it
@@ -137,9 +137,9 @@ int matchLineInt(std::list<std::string>& lines, std::string key);
 std::string matchLineStr(std::list<std::string>& lines, std::string key);
 /// Takes one frame and its "end" line from the front of the body lines; the
 /// empty frame when they do not hold one, with
-/// "	Error! Line %d: No more frame data.",
-/// "	Error! Line %d: Line length is %d (frame width is %d)." or
-/// "	Error! Line %d: Expected '%s'." (the last two followed by the line itself).
+/// `"\tError! Line %d: No more frame data."`,
+/// `"\tError! Line %d: Line length is %d (frame width is %d)."` or
+/// `"\tError! Line %d: Expected '%s'."` (the last two followed by the line itself).
 Frame readFrame(std::list<std::string>& lines, int width, int height);
 
 }  // namespace zp
