@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench fuzz install format clean
+.PHONY: all deps build run test bench fuzz install format docs clean
 
 all: build
 
@@ -56,6 +56,11 @@ install: build
 	@mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ] || \
 	  { echo "make install: cannot write to '$(PREFIX)'; choose another PREFIX (make install PREFIX=...) or run as a user who may write there."; exit 1; }
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The engine's API reference, from the installed headers, into
+# $(BUILD)/docs/html; any public class or member without a doc comment fails it.
+docs: deps
+	tools/make-docs.sh $(BUILD)/docs
 
 # Formats every C++ file of the project as .clang-format says.
 format: deps
