@@ -80,8 +80,8 @@ class ReplayFile {
   /// The line "end RUN STEP" written when a run of the game loop ends, STEP
   /// being its last step.
   static std::string formatEnd(int run, int step);
-  /// The configuration text made safe for one line ("\\", "\n" and "\r"
-  /// escaped with a backslash), and back.
+  /// The configuration text made safe for one line (a backslash, a line feed
+  /// and a carriage return escaped with a backslash, as `\\`, `\n` and `\r`).
   static std::string escape(const std::string& text);
   /// The text escape made, back as it was.
   static std::string unescape(const std::string& text);
