@@ -240,17 +240,7 @@ void DuelLink::network(const zp::EventNetwork* p_network) {
       } else if (state == PLAYING) {
         log.writeLog("DuelLink::network(): The rival left; round over.");
         play("left");
-        p_fighter->setEnabled(false);
-        p_rival->setVisible(false);
-        if (options.serve) {
-          // The server stays: the next rival to call starts a new round.
-          state = WAITING;
-          rival_done = false;
-          say("The rival left. Waiting for a new one on port " + options.port + "...");
-        } else {
-          say("The rival left: round over.");
-          leave(OVER);
-        }
+        dropRival(-1, "The rival left.");
       }
       break;
     default:
@@ -272,8 +262,7 @@ void DuelLink::receive(int from, int bytes) {
   if (!isAttributeText(text)) {
     zp::LogManager::getInstance().writeLog(
         "DuelLink::receive(): Warning! The rival sent %d bytes that are no attribute text. Dropping it.", bytes);
-    say("The rival sent garbage.");
-    network_manager.close(from);
+    dropRival(from, "The rival sent garbage.");
     return;
   }
   if (state == CONNECTING) {
@@ -284,6 +273,23 @@ void DuelLink::receive(int from, int bytes) {
   if (text.find(DONE_ITEM) != std::string::npos) rival_done = true;
   p_rival->deserialize(text);
   p_rival->setVisible(true);
+}
+
+void DuelLink::dropRival(int close_index, const std::string& why) {
+  p_fighter->setEnabled(false);
+  p_rival->setVisible(false);
+  if (options.serve) {
+    // The server stays: the next rival to call starts a new round.
+    state = WAITING;
+    rival_done = false;
+    say(why + " Waiting for a new one on port " + options.port + "...");
+  } else {
+    say(why + " Round over.");
+    leave(state == CONNECTING ? FAILED : OVER);
+  }
+  // Closing delivers a close event; the state above makes it change nothing.
+  if (close_index >= 0) zp::NetworkManager::getInstance().close(close_index);
+  sock_index = -1;
 }
 
 void DuelLink::begin() {

@@ -50,6 +50,9 @@ class DuelLink : public zp::Object {
   void receive(int sock_index, int bytes);
   // Sends what changed of the fighter, and the end of the script once made.
   void sendUpdate();
+  // Ends the round with the rival: a server waits for a new one, a client
+  // leaves. Closes the connection at close_index, if one is given.
+  void dropRival(int close_index, const std::string& why);
   void begin();
   void endRound();
   // Shows the line in the message view and writes it to the log.
