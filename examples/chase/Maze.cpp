@@ -52,19 +52,18 @@ int Maze::parse(const std::string& text) {
     const std::string& row = new_rows[y];
     if (row.size() != width) {
       return fail("Maze::parse(): Error line %d! Row of %d cells, expected %d.", line_number,
-                   static_cast<int>(row.size()), static_cast<int>(width));
+                  static_cast<int>(row.size()), static_cast<int>(width));
     }
     if (static_cast<int>(width) > max_width) {
       return fail("Maze::parse(): Error line %d! Row of %d cells, more than the window's %d.", line_number,
-                   static_cast<int>(width), max_width);
+                  static_cast<int>(width), max_width);
     }
     for (size_t x = 0; x < row.size(); x++) {
       const Cell cell{static_cast<int>(x), static_cast<int>(y)};
       const char c = row[x];
       if (c == 'P') {
         if (have_player) {
-          return fail("Maze::parse(): Error line %d! A second player start 'P' in column %d.", line_number,
-                       cell.x + 1);
+          return fail("Maze::parse(): Error line %d! A second player start 'P' in column %d.", line_number, cell.x + 1);
         }
         have_player = true;
         new_player_start = cell;
@@ -76,8 +75,7 @@ int Maze::parse(const std::string& text) {
       } else if (c == 'o') {
         new_coins.push_back(cell);
       } else if (c != '#' && c != '.' && c != ' ') {
-        return fail("Maze::parse(): Error line %d! Unknown character '%c' in column %d.", line_number, c,
-                     cell.x + 1);
+        return fail("Maze::parse(): Error line %d! Unknown character '%c' in column %d.", line_number, c, cell.x + 1);
       }
     }
   }

@@ -98,7 +98,8 @@ DuelLink::DuelLink(const DuelOptions& new_options)
       move_delay(0),
       my_moves_done(false),
       done_sent(false),
-      rival_done(false) {
+      rival_done(false),
+      send_place(false) {
   setType("DuelLink");
   setSolidness(zp::SPECTRAL);
   setVisible(false);
@@ -107,8 +108,8 @@ DuelLink::DuelLink(const DuelOptions& new_options)
   registerInterest(zp::KEYBOARD_EVENT);
 
   buildArena();
-  p_fighter = new Fighter(options.serve ? "fighter-server" : "fighter-client",
-                          options.serve ? SERVER_START : CLIENT_START);
+  p_fighter =
+      new Fighter(options.serve ? "fighter-server" : "fighter-client", options.serve ? SERVER_START : CLIENT_START);
   p_rival = new Rival(options.serve ? "fighter-client" : "fighter-server");
   // Everything about the fighter counts as changed when it is new; the rival
   // knows all but its place already, so only changes from here on are sent.
@@ -155,8 +156,7 @@ std::string DuelLink::getMessage() const { return message; }
 void DuelLink::serve() {
   zp::NetworkManager& network_manager = zp::NetworkManager::getInstance();
   if (network_manager.setServer(options.port) != 0) {
-    zp::LogManager::getInstance().writeLog("DuelLink::serve(): Error! Cannot listen on port %s.",
-                                           options.port.c_str());
+    zp::LogManager::getInstance().writeLog("DuelLink::serve(): Error! Cannot listen on port %s.", options.port.c_str());
     say("Cannot listen on port " + options.port + ": is it in use?");
     leave(FAILED);
     return;
@@ -168,8 +168,8 @@ void DuelLink::serve() {
 void DuelLink::connect() {
   sock_index = zp::NetworkManager::getInstance().connect(options.host, options.port);
   if (sock_index < 0) {
-    zp::LogManager::getInstance().writeLog("DuelLink::connect(): Error! Cannot reach %s port %s.",
-                                           options.host.c_str(), options.port.c_str());
+    zp::LogManager::getInstance().writeLog("DuelLink::connect(): Error! Cannot reach %s port %s.", options.host.c_str(),
+                                           options.port.c_str());
     say("Cannot reach " + options.host + " port " + options.port + ".");
     leave(FAILED);
     return;
@@ -181,8 +181,8 @@ void DuelLink::connect() {
 void DuelLink::step() {
   if (exit_countdown > 0 && --exit_countdown == 0) zp::GameManager::getInstance().setGameOver();
   if (state == CONNECTING && ++waited == CONNECT_TIMEOUT) {
-    zp::LogManager::getInstance().writeLog("DuelLink::step(): Error! No answer from %s port %s.",
-                                           options.host.c_str(), options.port.c_str());
+    zp::LogManager::getInstance().writeLog("DuelLink::step(): Error! No answer from %s port %s.", options.host.c_str(),
+                                           options.port.c_str());
     say("No answer from " + options.host + " port " + options.port + ".");
     zp::NetworkManager::getInstance().close(sock_index);
     leave(FAILED);
@@ -192,10 +192,18 @@ void DuelLink::step() {
   if (script_done < options.script.size() && ++move_delay >= SCRIPT_DELAY) {
     move_delay = 0;
     switch (options.script[script_done++]) {
-      case 'L': p_fighter->walk(zp::Vector(-1, 0)); break;
-      case 'R': p_fighter->walk(zp::Vector(1, 0)); break;
-      case 'U': p_fighter->walk(zp::Vector(0, -1)); break;
-      default: p_fighter->walk(zp::Vector(0, 1)); break;
+      case 'L':
+        p_fighter->walk(zp::Vector(-1, 0));
+        break;
+      case 'R':
+        p_fighter->walk(zp::Vector(1, 0));
+        break;
+      case 'U':
+        p_fighter->walk(zp::Vector(0, -1));
+        break;
+      default:
+        p_fighter->walk(zp::Vector(0, 1));
+        break;
     }
     if (script_done == options.script.size()) my_moves_done = true;
   }
@@ -205,8 +213,10 @@ void DuelLink::step() {
 
 void DuelLink::sendUpdate() {
   const bool send_done = my_moves_done && !done_sent;
-  if (!p_fighter->isModified() && !send_done) return;
-  std::string text = p_fighter->serialize("");
+  if (!p_fighter->isModified() && !send_done && !send_place) return;
+  // A new rival is told the place first; whatever else changed goes next step.
+  std::string text = p_fighter->serialize(send_place ? "POSITION," : "");
+  send_place = false;
   if (send_done) text += DONE_ITEM;
   const int32_t bytes = static_cast<int32_t>(PREFIX_SIZE + text.size());
   std::vector<char> buffer(static_cast<size_t>(bytes));
@@ -214,8 +224,7 @@ void DuelLink::sendUpdate() {
   std::memcpy(buffer.data() + PREFIX_SIZE, text.data(), text.size());
   // A refused send is logged by the network manager; a connection that broke
   // is reported by its close event.
-  if (zp::NetworkManager::getInstance().send(sock_index, buffer.data(), bytes) == bytes && send_done)
-    done_sent = true;
+  if (zp::NetworkManager::getInstance().send(sock_index, buffer.data(), bytes) == bytes && send_done) done_sent = true;
 }
 
 void DuelLink::network(const zp::EventNetwork* p_network) {
@@ -266,8 +275,8 @@ void DuelLink::receive(int from, int bytes) {
     return;
   }
   if (state == CONNECTING) {
-    zp::LogManager::getInstance().writeLog("DuelLink::receive(): Joined the duel on %s port %s.",
-                                           options.host.c_str(), options.port.c_str());
+    zp::LogManager::getInstance().writeLog("DuelLink::receive(): Joined the duel on %s port %s.", options.host.c_str(),
+                                           options.port.c_str());
     begin();
   }
   if (text.find(DONE_ITEM) != std::string::npos) rival_done = true;
@@ -297,8 +306,8 @@ void DuelLink::begin() {
   play("joined");
   say(options.script.empty() ? "Duel on! Arrows walk, Escape quits." : "Duel on! Playing the script.");
   p_fighter->setEnabled(options.script.empty());
-  // The rival has not seen this side's place yet: count it as changed.
-  p_fighter->setPosition(p_fighter->getPosition());
+  // The rival has not seen this side's place yet.
+  send_place = true;
   if (options.script.empty()) my_moves_done = false;
 }
 

@@ -76,4 +76,6 @@ class DuelLink : public zp::Object {
   bool my_moves_done;
   bool done_sent;
   bool rival_done;
+  // Whether the next update must carry the fighter's place, changed or not.
+  bool send_place;
 };

@@ -48,11 +48,20 @@ int Fighter::eventHandler(const zp::Event* p_event) {
   if (!enabled || action == zp::Keyboard::KEY_RELEASED) return 1;
   if (action == zp::Keyboard::KEY_DOWN && cooldown > 0) return 1;
   switch (p_keyboard->getKey()) {
-    case zp::Keyboard::LEFTARROW: walk(zp::Vector(-1, 0)); break;
-    case zp::Keyboard::RIGHTARROW: walk(zp::Vector(1, 0)); break;
-    case zp::Keyboard::UPARROW: walk(zp::Vector(0, -1)); break;
-    case zp::Keyboard::DOWNARROW: walk(zp::Vector(0, 1)); break;
-    default: return 1;
+    case zp::Keyboard::LEFTARROW:
+      walk(zp::Vector(-1, 0));
+      break;
+    case zp::Keyboard::RIGHTARROW:
+      walk(zp::Vector(1, 0));
+      break;
+    case zp::Keyboard::UPARROW:
+      walk(zp::Vector(0, -1));
+      break;
+    case zp::Keyboard::DOWNARROW:
+      walk(zp::Vector(0, 1));
+      break;
+    default:
+      return 1;
   }
   cooldown = HOLD_DELAY;
   return 1;

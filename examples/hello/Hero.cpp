@@ -51,11 +51,20 @@ void Hero::keyboard(const zp::EventKeyboard* p_keyboard) {
   // A press walks at once; a held key repeats after the delay.
   if (action == zp::Keyboard::KEY_DOWN && cooldown > 0) return;
   switch (p_keyboard->getKey()) {
-    case zp::Keyboard::LEFTARROW: walk(zp::Vector(-1, 0)); break;
-    case zp::Keyboard::RIGHTARROW: walk(zp::Vector(1, 0)); break;
-    case zp::Keyboard::UPARROW: walk(zp::Vector(0, -1)); break;
-    case zp::Keyboard::DOWNARROW: walk(zp::Vector(0, 1)); break;
-    default: return;
+    case zp::Keyboard::LEFTARROW:
+      walk(zp::Vector(-1, 0));
+      break;
+    case zp::Keyboard::RIGHTARROW:
+      walk(zp::Vector(1, 0));
+      break;
+    case zp::Keyboard::UPARROW:
+      walk(zp::Vector(0, -1));
+      break;
+    case zp::Keyboard::DOWNARROW:
+      walk(zp::Vector(0, 1));
+      break;
+    default:
+      return;
   }
   cooldown = HOLD_DELAY;
 }
