@@ -99,7 +99,7 @@ void ChaseGame::startRound() {
   state = PLAYING;
   score = 0;
   coins_left = static_cast<int>(maze.getCoins().size());
-  for (const Cell& cell : maze.getCoins()) new Coin(this, maze.toWorld(cell));
+  for (const Cell& cell : maze.getCoins()) new Coin(maze.toWorld(cell));
   p_player = new Player(this, maze.toWorld(maze.getPlayerStart()));
   for (const Cell& cell : maze.getGuardStarts()) new Guard(this, p_player, maze.toWorld(cell));
   p_score_view->setValue(score);

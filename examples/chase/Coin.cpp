@@ -1,6 +1,6 @@
 #include "Coin.h"
 
-Coin::Coin(ChaseGame*, zp::Vector where) : taken(false) {
+Coin::Coin(zp::Vector where) : taken(false) {
   setType("Coin");
   setSprite("coin");
   setBox(zp::Box(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f));

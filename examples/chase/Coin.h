@@ -4,11 +4,9 @@
 
 #include <zephel/zephel.h>
 
-class ChaseGame;
-
 class Coin : public zp::Object {
  public:
-  Coin(ChaseGame* p_game, zp::Vector where);
+  explicit Coin(zp::Vector where);
   bool isTaken() const;
   // Marks the coin taken and has the world delete it at the end of the step.
   void take();

@@ -2,11 +2,19 @@
 // and the reason when malformed), coins scored, guards that find the shortest
 // route to the player and plan again when the player moves, caught and cleared
 // rounds and the restart.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <queue>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +25,7 @@
 #include "Guard.h"
 #include "Maze.h"
 #include "Player.h"
+#include "Spawn.h"
 
 namespace {
 
@@ -266,6 +275,37 @@ TEST_F(Chase, AMapWithCarriageReturnsReadsAsWithout) {
   EXPECT_EQ(maze.getPlayerStart(), (Cell{1, 1}));
   EXPECT_EQ(maze.getGuardStarts().size(), 1u);
   EXPECT_EQ(maze.getCoins().size(), 1u);
+}
+
+// The program itself, given a map that is not there: it says so and ends.
+TEST(ChaseProgram, AMissingMapIsNamedAndTheProgramEnds) {
+  const std::string dir = zp_test::tempDir() + "/chase";
+  std::filesystem::copy(std::string(std::getenv("ZP_EXAMPLES_DIR")) + "/chase/run", dir,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/zp-config.txt", std::ios::trunc) << "headless:true,\nlogfile:chase.log,\n";
+  std::vector<std::string> env;
+  const char* preload = std::getenv("ZP_GAME_PRELOAD");
+  if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
+  const pid_t pid = zp_test::spawn({dir + "/chase", "maps/nowhere.txt"}, dir, env);
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; i++) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "chase did not end";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::vector<std::string> lines = zp_test::logMessages(dir + "/chase.log");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Maze::load(): Error! Cannot open 'maps/nowhere.txt'."), lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "chase: cannot play on the map 'maps/nowhere.txt'; see the line above."),
+      lines.end());
 }
 
 }  // namespace
