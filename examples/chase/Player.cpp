@@ -10,7 +10,8 @@ constexpr int HOLD_DELAY = 4;
 
 }  // namespace
 
-Player::Player(ChaseGame* p_new_game, zp::Vector where) : p_game(p_new_game), cooldown(0) {
+Player::Player(ChaseGame* p_new_game, zp::Vector where)
+    : p_game(p_new_game), cooldown(0), held_key(zp::Keyboard::UNDEFINED_KEY) {
   setType("Player");
   setSprite("player");
   setBox(zp::Box(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f));
@@ -35,9 +36,17 @@ int Player::eventHandler(const zp::Event* p_event) {
   if (p_event->getType() != zp::KEYBOARD_EVENT) return 0;
   const auto* p_keyboard = dynamic_cast<const zp::EventKeyboard*>(p_event);
   const int action = p_keyboard->getKeyboardAction();
-  if (action == zp::Keyboard::KEY_RELEASED || p_game->getState() != ChaseGame::PLAYING) return 1;
-  if (action == zp::Keyboard::KEY_DOWN && cooldown > 0) return 1;
-  switch (p_keyboard->getKey()) {
+  const int key = p_keyboard->getKey();
+  // Held keys are read for the whole display, so a key held down for another
+  // window is seen here too: only a key this window saw pressed repeats.
+  if (action == zp::Keyboard::KEY_RELEASED) {
+    if (key == held_key) held_key = zp::Keyboard::UNDEFINED_KEY;
+    return 1;
+  }
+  if (action == zp::Keyboard::KEY_PRESSED) held_key = key;
+  if (action == zp::Keyboard::KEY_DOWN && (key != held_key || cooldown > 0)) return 1;
+  if (p_game->getState() != ChaseGame::PLAYING) return 1;
+  switch (key) {
     case zp::Keyboard::LEFTARROW:
       walk(zp::Vector(-1, 0));
       break;

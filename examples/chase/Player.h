@@ -18,4 +18,6 @@ class Player : public zp::Object {
   ChaseGame* p_game;
   // Steps of the loop before a held key walks again.
   int cooldown;
+  // The key last seen pressed and not yet released: the one a hold repeats.
+  int held_key;
 };

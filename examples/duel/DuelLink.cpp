@@ -139,7 +139,8 @@ int DuelLink::eventHandler(const zp::Event* p_event) {
   }
   if (p_event->getType() == zp::KEYBOARD_EVENT) {
     const auto* p_keyboard = dynamic_cast<const zp::EventKeyboard*>(p_event);
-    if (p_keyboard->getKey() == zp::Keyboard::ESCAPE) zp::GameManager::getInstance().setGameOver();
+    if (p_keyboard->getKey() == zp::Keyboard::ESCAPE && p_keyboard->getKeyboardAction() == zp::Keyboard::KEY_PRESSED)
+      zp::GameManager::getInstance().setGameOver();
     return 1;
   }
   return 0;

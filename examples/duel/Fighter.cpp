@@ -28,7 +28,8 @@ class Wall : public zp::Object {
 
 }  // namespace
 
-Fighter::Fighter(const char* sprite, zp::Vector where) : enabled(false), cooldown(0) {
+Fighter::Fighter(const char* sprite, zp::Vector where)
+    : enabled(false), cooldown(0), held_key(zp::Keyboard::UNDEFINED_KEY) {
   setType("Fighter");
   setSprite(sprite);
   setBox(zp::Box(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f));
@@ -45,9 +46,17 @@ int Fighter::eventHandler(const zp::Event* p_event) {
   if (p_event->getType() != zp::KEYBOARD_EVENT) return 0;
   const auto* p_keyboard = dynamic_cast<const zp::EventKeyboard*>(p_event);
   const int action = p_keyboard->getKeyboardAction();
-  if (!enabled || action == zp::Keyboard::KEY_RELEASED) return 1;
-  if (action == zp::Keyboard::KEY_DOWN && cooldown > 0) return 1;
-  switch (p_keyboard->getKey()) {
+  const int key = p_keyboard->getKey();
+  // Held keys are read for the whole display, so a key held down for another
+  // window is seen here too: only a key this window saw pressed repeats.
+  if (action == zp::Keyboard::KEY_RELEASED) {
+    if (key == held_key) held_key = zp::Keyboard::UNDEFINED_KEY;
+    return 1;
+  }
+  if (action == zp::Keyboard::KEY_PRESSED) held_key = key;
+  if (action == zp::Keyboard::KEY_DOWN && (key != held_key || cooldown > 0)) return 1;
+  if (!enabled) return 1;
+  switch (key) {
     case zp::Keyboard::LEFTARROW:
       walk(zp::Vector(-1, 0));
       break;

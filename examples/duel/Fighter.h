@@ -19,6 +19,8 @@ class Fighter : public zp::Object {
   bool enabled;
   // Steps of the loop before a held key walks again.
   int cooldown;
+  // The key last seen pressed and not yet released: the one a hold repeats.
+  int held_key;
 };
 
 class Rival : public zp::Object {

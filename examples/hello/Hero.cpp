@@ -12,7 +12,7 @@ void play(const char* label) {
 
 }  // namespace
 
-Hero::Hero() : steps(0), cooldown(0) {
+Hero::Hero() : steps(0), cooldown(0), held_key(zp::Keyboard::UNDEFINED_KEY) {
   setType("Hero");
   setSprite("hero");
   // A sprite's box covers its cells edge to edge, and edges touch: a hair
@@ -43,14 +43,21 @@ int Hero::getSteps() const { return steps; }
 
 void Hero::keyboard(const zp::EventKeyboard* p_keyboard) {
   int action = p_keyboard->getKeyboardAction();
-  if (action == zp::Keyboard::KEY_RELEASED) return;
-  if (p_keyboard->getKey() == zp::Keyboard::ESCAPE) {
+  const int key = p_keyboard->getKey();
+  // Held keys are read for the whole display, so a key held down for another
+  // window is seen here too: only a key this window saw pressed repeats.
+  if (action == zp::Keyboard::KEY_RELEASED) {
+    if (key == held_key) held_key = zp::Keyboard::UNDEFINED_KEY;
+    return;
+  }
+  if (action == zp::Keyboard::KEY_PRESSED) held_key = key;
+  if (key == zp::Keyboard::ESCAPE && action == zp::Keyboard::KEY_PRESSED) {
     zp::GameManager::getInstance().setGameOver();
     return;
   }
   // A press walks at once; a held key repeats after the delay.
-  if (action == zp::Keyboard::KEY_DOWN && cooldown > 0) return;
-  switch (p_keyboard->getKey()) {
+  if (action == zp::Keyboard::KEY_DOWN && (key != held_key || cooldown > 0)) return;
+  switch (key) {
     case zp::Keyboard::LEFTARROW:
       walk(zp::Vector(-1, 0));
       break;

@@ -21,6 +21,8 @@ class Hero : public zp::Object {
   int steps;
   // Steps of the loop before a held key walks again.
   int cooldown;
+  // The key last seen pressed and not yet released: the one a hold repeats.
+  int held_key;
 };
 
 // The label of the view object that shows the steps.

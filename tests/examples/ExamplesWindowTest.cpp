@@ -245,10 +245,21 @@ TEST_F(ExampleWindow, DuelShowsBothFightersOnEachSide) {
         30))
         << "window " << window << " does not show both";
   }
-  keys(server, "Right Right Right");
-  keys(client, "Left Left Up");
-  // Each side shows both fighters on the same cells, both moved from their
-  // starts (a key may be lost to a change of focus, so not how far).
+  // Each walks until its own window shows the move: a key can be lost to the
+  // change of focus between the two windows.
+  auto walkUntil = [&](const std::string& window, const std::string& key, zp::Color color, sf::Vector2i goal) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+      if (cellOf(capture(window), color) == goal) return true;
+      keys(window, key);
+      if (waitFor([&] { return cellOf(capture(window), color) == goal; }, 2)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(walkUntil(server, "Right", zp::GREEN, sf::Vector2i(21, 12)));
+  EXPECT_TRUE(walkUntil(server, "Right", zp::GREEN, sf::Vector2i(22, 12)));
+  EXPECT_TRUE(walkUntil(client, "Up", zp::MAGENTA, sf::Vector2i(60, 11)));
+  EXPECT_TRUE(walkUntil(client, "Left", zp::MAGENTA, sf::Vector2i(59, 11)));
+  // Each side shows both fighters where their own side put them.
   std::vector<std::pair<sf::Vector2i, sf::Vector2i>> seen;
   for (const std::string& window : {server, client}) {
     raise(window);
@@ -258,9 +269,9 @@ TEST_F(ExampleWindow, DuelShowsBothFightersOnEachSide) {
           sf::Image image = capture(window);
           s_cell = cellOf(image, zp::GREEN);
           c_cell = cellOf(image, zp::MAGENTA);
-          return s_cell.x > 20 && s_cell.y == 12 && c_cell.x < 60 && c_cell.y == 11;
+          return s_cell == sf::Vector2i(22, 12) && c_cell == sf::Vector2i(59, 11);
         },
-        10))
+        15))
         << "window " << window << " shows S at " << s_cell.x << "," << s_cell.y << " and C at " << c_cell.x << ","
         << c_cell.y;
     seen.push_back({s_cell, c_cell});

@@ -68,9 +68,23 @@ TEST_F(Hello, ThePuddleSplashesButLetsTheHeroThrough) {
 }
 
 TEST_F(Hello, AHeldKeyWalksEveryFourthStep) {
-  for (int i = 0; i < 12; i++) key(zp::Keyboard::RIGHTARROW, zp::Keyboard::KEY_DOWN);
+  key(zp::Keyboard::RIGHTARROW);
+  for (int i = 0; i < 11; i++) key(zp::Keyboard::RIGHTARROW, zp::Keyboard::KEY_DOWN);
   EXPECT_EQ(p_hero->getPosition(), zp::Vector(23, 8));
   EXPECT_EQ(stepsShown(), 3);
+  // Released, it holds no more.
+  key(zp::Keyboard::RIGHTARROW, zp::Keyboard::KEY_RELEASED);
+  for (int i = 0; i < 8; i++) key(zp::Keyboard::RIGHTARROW, zp::Keyboard::KEY_DOWN);
+  EXPECT_EQ(p_hero->getPosition(), zp::Vector(23, 8));
+}
+
+TEST_F(Hello, AKeyHeldForAnotherWindowDoesNotWalk) {
+  // Seen held without a press in this window: pressed for another one.
+  for (int i = 0; i < 12; i++) key(zp::Keyboard::DOWNARROW, zp::Keyboard::KEY_DOWN);
+  EXPECT_EQ(p_hero->getPosition(), zp::Vector(20, 8));
+  EXPECT_EQ(stepsShown(), 0);
+  key(zp::Keyboard::ESCAPE, zp::Keyboard::KEY_DOWN);
+  EXPECT_FALSE(zp::GameManager::getInstance().getGameOver());
 }
 
 TEST_F(Hello, EscapeEndsTheGame) {
