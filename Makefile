@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench fuzz install format docs clean
+.PHONY: all deps build run run-hello run-chase run-duel test bench fuzz install format docs clean
 
 all: build
 
@@ -27,6 +27,16 @@ run: build
 	  exit 1; \
 	fi
 	cd $(BUILD)/run && ../zephel
+
+# The examples, each started in its own run directory: make run-hello,
+# make run-chase, make run-duel (serves; DUEL="--connect HOST" joins).
+DUEL ?= --serve
+run-hello run-chase run-duel: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "the examples need an X display: set DISPLAY, or use 'xvfb-run -a make $@'."; \
+	  exit 1; \
+	fi
+	cd $(BUILD)/examples/$(@:run-%=%)/run && ./$(@:run-%=%) $(if $(filter run-duel,$@),$(DUEL))
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer, on a
 # virtual X display when there is none.
