@@ -172,18 +172,20 @@ void playScreenInPlay() {
   world_manager.draw();
 }
 
-// Today's full-batch path: what the display collected drawn in one call into
-// the window that presentFrame cleared, as the display drew every frame before
-// it kept the last one. The display's own batch draws it, after flush() has
-// told the display that the window is drawn into.
+// Today's full-batch path: the window cleared and what the display collected
+// drawn into it in one call, then shown, as the display drew every frame before
+// it kept the last one. The display's own batch draws it; the cell canvas is
+// told that the window no longer holds its image, and pays nothing else.
 void presentFullBatch(std::vector<zp::CellBatch::Cell>& cells) {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   zp::CellBatch& batch = *display.getCellBatch();
+  sf::RenderWindow& window = *display.getWindow();
   cells = batch.getCells();
   batch.clear();
-  display.flush();
-  batch.draw(*display.getWindow(), cells.data(), cells.size(), true);
-  display.presentFrame();
+  window.clear(batch.getBackground());
+  batch.draw(window, cells.data(), cells.size(), true);
+  window.display();
+  if (zp::CellCanvas* p_canvas = display.getCellCanvas()) p_canvas->forget();
 }
 
 enum Way { KEPT, FULL_BATCH, ONE_BY_ONE };
