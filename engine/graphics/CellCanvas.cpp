@@ -182,7 +182,11 @@ bool CellCanvas::present(CellBatch& batch, sf::RenderWindow& window) {
     tiles_drawn = count;
   }
   if (!keep_window) {
-    p_saved->update(window);
+    if (whole) {
+      p_saved->update(window);
+    } else if (tiles_drawn > 0) {
+      saveAreas(window);
+    }
   }
   std::swap(shown, next);
   page_size = batch.getPage()->getSize();
@@ -198,6 +202,27 @@ void CellCanvas::restore(sf::RenderWindow& window) {
   window.setView(sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y))));
   window.draw(sf::Sprite(*p_saved), sf::RenderStates(sf::BlendNone));
   window.setView(window_view);
+}
+
+void CellCanvas::saveAreas(sf::RenderWindow& window) {
+  if (areas.empty()) {
+    return;
+  }
+  // The texture holds the window as a whole copy left it, rows from the
+  // bottom, so an area goes to the same place it comes from. The binding is
+  // put back: the window's drawing remembers which texture it bound last.
+  window.setActive(true);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, p_saved->getNativeHandle());
+  for (const Area& area : areas) {
+    const int left = area.left * TILE;
+    const int right = std::min(area.right * TILE, static_cast<int>(size.x));
+    const int bottom = std::min(area.bottom * TILE, static_cast<int>(size.y));
+    const GLint from_bottom = static_cast<GLint>(size.y) - bottom;
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, left, from_bottom, left, from_bottom, right - left, bottom - area.top * TILE);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 bool CellCanvas::prepare(const CellBatch& batch, const sf::RenderWindow& window, bool& all_new) {

@@ -108,6 +108,9 @@ class CellCanvas {
   void drawWhole(CellBatch& batch, sf::RenderWindow& window);
   // Puts the image kept in p_saved back into every pixel of the window.
   void restore(sf::RenderWindow& window);
+  // Copies the areas just drawn from the window into p_saved, which held the
+  // whole window before.
+  void saveAreas(sf::RenderWindow& window);
 
   // The window's back buffer keeps the image; otherwise p_saved does.
   bool keep_window;
