@@ -1,13 +1,12 @@
 #include "DragController.h"
 
-#include <SFML/Window/Mouse.hpp>
-
 #include <zephel/audio/Sound.h>
 #include <zephel/core/Config.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Vector.h>
@@ -95,8 +94,8 @@ void DragController::updateSprite() {
 }
 
 bool DragController::leftButtonDown() const {
-  if (zp::Config::getInstance().getHeadless()) return false;
-  return sf::Mouse::isButtonPressed(sf::Mouse::Left);
+  // The input manager knows the mouse of a window and of a terminal alike.
+  return zp::InputManager::getInstance().isButtonDown(zp::Mouse::LEFT);
 }
 
 void DragController::step() {

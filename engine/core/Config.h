@@ -41,6 +41,13 @@ class Config {
   int getQuadtreeDepth() const;
   int getGridWidth() const;
   int getGridHeight() const;
+  /// Where the game plays: "window" (the default) or "terminal". The key
+  /// "display" sets it and the environment variable ZEPHEL_DISPLAY, when set
+  /// and not empty, overrides the file. Headless mode uses neither.
+  /// @return "window" or "terminal".
+  std::string getDisplay() const;
+  /// Whether the game plays in the terminal (getDisplay() is "terminal").
+  bool getTerminal() const;
 
   // Back to the built-in defaults (as the first getInstance left them).
   void reset();
@@ -68,6 +75,7 @@ class Config {
   int quadtree_depth;
   int grid_width;
   int grid_height;
+  std::string display;
 };
 
 }  // namespace zp

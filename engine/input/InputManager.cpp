@@ -1,5 +1,7 @@
 #include <zephel/input/InputManager.h>
 
+#include <new>
+
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
@@ -9,6 +11,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/input/TerminalInput.h>
 #include <zephel/platform/platform.h>
 #include <zephel/world/Vector.h>
 
@@ -168,7 +171,7 @@ Vector toSpaces(int pixel_x, int pixel_y) {
 
 }  // namespace
 
-InputManager::InputManager() { setType("InputManager"); }
+InputManager::InputManager() : p_terminal() { setType("InputManager"); }
 
 InputManager::~InputManager() = default;
 
@@ -197,7 +200,18 @@ int InputManager::startUp() {
       return -1;
     }
     sf::RenderWindow* p_window = display_manager.getWindow();
-    if (p_window == nullptr) {
+    if (display_manager.isTerminal()) {
+      if (!p_terminal) {
+        try {
+          p_terminal.reset(new TerminalInput());
+        } catch (const std::bad_alloc&) {
+          log_manager.writeLog("InputManager::startUp(): Unable to allocate terminal input.");
+          return -1;
+        }
+      }
+      p_terminal->reset();
+      log_manager.writeLog(2, "InputManager::startUp(): reading keys and mouse from the terminal.");
+    } else if (p_window == nullptr) {
       log_manager.writeLog(
           "InputManager::startUp(): Warning - DisplayManager unexpectedly returned null window! Cannot disable "
           "keyboard repeat.");
@@ -233,6 +247,10 @@ EventKeyboard InputManager::toEventKeyboard(sf::Event::KeyEvent key_event) const
 
 void InputManager::getInput() {
   if (Config::getInstance().getHeadless()) return;
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) {
+    p_terminal->getInput(*this);
+    return;
+  }
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (p_window == nullptr) {
     LogManager::getInstance().writeLog("InputManager::getInput(): DisplayManager unexpectedly returned null window!");
@@ -311,6 +329,34 @@ void InputManager::getInput() {
       keyboard_event.setKey(held.key);
       onEvent(&keyboard_event);
     }
+  }
+}
+
+bool InputManager::isKeyDown(int key) const {
+  if (Config::getInstance().getHeadless()) return false;
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) return p_terminal->isKeyDown(key);
+  if (DisplayManager::getInstance().getWindow() == nullptr) return false;
+  // F11 and F12 are not in the scan but are keys all the same.
+  if (key == Keyboard::F11) return sf::Keyboard::isKeyPressed(sf::Keyboard::F11);
+  if (key == Keyboard::F12) return sf::Keyboard::isKeyPressed(sf::Keyboard::F12);
+  for (const HeldKey& held : HELD_KEYS) {
+    if (held.key == key) return sf::Keyboard::isKeyPressed(held.sfml_key);
+  }
+  return false;
+}
+
+bool InputManager::isButtonDown(int button) const {
+  if (Config::getInstance().getHeadless()) return false;
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) return p_terminal->isButtonDown(button);
+  switch (button) {
+    case Mouse::LEFT:
+      return sf::Mouse::isButtonPressed(sf::Mouse::Left);
+    case Mouse::RIGHT:
+      return sf::Mouse::isButtonPressed(sf::Mouse::Right);
+    case Mouse::MIDDLE:
+      return sf::Mouse::isButtonPressed(sf::Mouse::Middle);
+    default:
+      return false;
   }
 }
 

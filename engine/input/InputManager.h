@@ -3,6 +3,7 @@
 // the window that the display manager owns.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <SFML/Window/Event.hpp>
@@ -11,6 +12,8 @@
 #include <zephel/events/EventKeyboard.h>
 
 namespace zp {
+
+class TerminalInput;
 
 class InputManager : public Manager {
  public:
@@ -33,8 +36,22 @@ class InputManager : public Manager {
   // engine meaning get the code + 97.
   EventKeyboard toEventKeyboard(sf::Event::KeyEvent key_event) const;
 
+  /// Whether the key (a Keyboard::Key) is down now. In a window, as the
+  /// keyboard says; in a terminal, which reports presses only, a key is down
+  /// in the pass that read its press and released in the next.
+  /// @return false in headless mode, for keys without an engine meaning, and
+  /// before start-up.
+  bool isKeyDown(int key) const;
+  /// Whether the mouse button (a Mouse::Button) is held now: in a window as
+  /// the mouse says, in a terminal from its mouse reports of the passes so far.
+  /// @return false in headless mode and for other values.
+  bool isButtonDown(int button) const;
+
  private:
   InputManager();
+
+  // The terminal's keys and mouse in terminal mode; null otherwise.
+  std::unique_ptr<TerminalInput> p_terminal;
 };
 
 }  // namespace zp
