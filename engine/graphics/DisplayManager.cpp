@@ -361,7 +361,7 @@ int DisplayManager::updateTerminalSize() {
   if (!p_terminal->updateSize()) return 0;
   takeTerminalSize();
   LogManager& log_manager = LogManager::getInstance();
-  log_manager.writeLog(1, "DisplayManager::updateTerminalSize(): terminal now %d x %d characters.",
+  log_manager.writeLog("DisplayManager::updateTerminalSize(): Terminal now %d x %d characters.",
                        window_horizontal_chars, window_vertical_chars);
   const Config& config = Config::getInstance();
   if (window_horizontal_chars < config.getWindowHorizontalChars() ||

@@ -55,8 +55,8 @@ class DisplayManager : public Manager {
   int fillShape(const sf::Shape& shape);
   /// Follows a new size of the terminal: the screen, the columns and rows
   /// reported, and the world manager's view (its corner kept) take it. Logs
-  /// the new size at level 1, and a warning when it is smaller than the
-  /// configured columns and rows.
+  /// the new size, and a warning when it is smaller than the configured
+  /// columns and rows.
   /// @return 0, or -1 when the display is not a terminal.
   int updateTerminalSize();
 

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <curses.h>
+// After the curses header; it defines a macro for every capability's name.
+#include <term.h>
 
 namespace zp {
 namespace platform {
@@ -78,7 +80,7 @@ void giveBackRaw() {
   if (settings_saved) tcsetattr(out_fd, TCSANOW, &saved_settings);
 }
 
-void onGuardedSignal(int signal_number) {
+void onGuardedSignal(int signal_number, siginfo_t* p_info, void*) {
   const int saved_errno = errno;
   giveBackRaw();
   for (int i = 0; i < GUARDED_COUNT; i++) {
@@ -90,9 +92,12 @@ void onGuardedSignal(int signal_number) {
   }
   errno = saved_errno;
   // A fault happens again when the handler returns, and then reaches the
-  // previous handler with its own details; the others are raised anew.
-  if (signal_number != SIGSEGV && signal_number != SIGBUS && signal_number != SIGFPE && signal_number != SIGILL)
-    raise(signal_number);
+  // previous handler with its own details. A signal that a process sent, a
+  // crash signal included, is raised anew.
+  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+                     signal_number == SIGILL;
+  const bool sent = p_info == nullptr || p_info->si_code <= 0;
+  if (!fault || sent) raise(signal_number);
 }
 
 void onExit() { giveBackRaw(); }
@@ -115,9 +120,9 @@ void installHandlers() {
     if (!(old_actions[i].sa_flags & SA_SIGINFO) && old_actions[i].sa_handler == SIG_IGN) continue;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = onGuardedSignal;
+    action.sa_sigaction = onGuardedSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
+    action.sa_flags = SA_SIGINFO;
     if (sigaction(GUARDED_SIGNALS[i], &action, nullptr) == 0) handler_installed[i] = true;
   }
 }
@@ -150,6 +155,15 @@ bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string
     return false;
   }
   out_fd = fileno(out);
+  // Asked first on its own: the library's full start-up leaks a block when
+  // it finds the type unknown.
+  int lookup = 0;
+  if (setupterm(const_cast<char*>(type), out_fd, &lookup) != OK) {
+    error = std::string("unknown terminal type '") + type + "'";
+    return false;
+  }
+  del_curterm(cur_term);
+  cur_term = nullptr;
   settings_saved = tcgetattr(out_fd, &saved_settings) == 0;
   saveHandlers();
   SCREEN* p_new = newterm(type, out, in);
@@ -220,7 +234,7 @@ void terminalClose() {
 
 bool terminalIsOpen() { return p_screen != nullptr; }
 
-bool terminalSize(int& columns, int& rows) {
+bool terminalSize(int& out_columns, int& out_rows) {
   if (p_screen == nullptr) return false;
   struct winsize size;
   if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
@@ -228,8 +242,8 @@ bool terminalSize(int& columns, int& rows) {
     resizeterm(size.ws_row, size.ws_col);
   }
   if (COLS <= 0 || LINES <= 0) return false;
-  columns = COLS;
-  rows = LINES;
+  out_columns = COLS;
+  out_rows = LINES;
   return true;
 }
 

@@ -222,3 +222,108 @@ TEST_F(TerminalGame, IsPlayedWithKeysAndMouseFromTheStartScreenToGameOverAndQuit
   EXPECT_EQ(countLogged("Order filled correctly... +1 point! New score: 1"), 1);
   EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
 }
+
+TEST_F(TerminalGame, IsGivenBackWhenTheGameEndsByASignal) {
+  // How the signal comes: typed (the terminal's interrupt key) or sent.
+  const struct {
+    const char* name;
+    int signal_number;
+    bool typed;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT from Ctrl-C", SIGINT, true},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGSEGV", SIGSEGV, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(session_dir);
+    fs::create_directories(session_dir);
+    launch(80, 24);
+    toStartScreen();
+    if (c.typed) {
+      p_tmux->keys({"C-c"});
+    } else {
+      ASSERT_GT(p_tmux->programPid(), 0);
+      kill(p_tmux->programPid(), c.signal_number);
+    }
+    int status = -1;
+    ASSERT_TRUE(p_tmux->waitForExit(30, status));
+    // Ended by the signal (128 + its number), or by the report of a crash
+    // that a sanitizer prints before ending the process itself.
+    if (c.signal_number == SIGSEGV)
+      EXPECT_NE(status, 0);
+    else
+      EXPECT_EQ(status, 128 + c.signal_number);
+    expectGivenBack();
+    p_tmux.reset();
+  }
+}
+
+TEST_F(TerminalGame, ASmallTerminalShowsWhatFitsAndSaysSoAndAResizeIsFollowed) {
+  launch(60, 20);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        p_tmux->keys({"Space"});
+        return p_tmux->waitForText("P : play", 1);
+      },
+      90))
+      << p_tmux->capture();
+  EXPECT_EQ(countLogged("DisplayManager::startUp(): Warning! Terminal of 60 x 20 characters is smaller than 80 x 24. "
+                        "Showing what fits."),
+            1);
+  p_tmux->keys({"p"});
+  ASSERT_TRUE(waitFor([&] { return playing(); }, 10)) << p_tmux->capture();
+  // The bins stand on the rows of a 20-row screen; those right of column 60
+  // are cut off.
+  EXPECT_TRUE(p_tmux->waitForText("Apples", 5)) << p_tmux->capture();
+
+  // Grown, the screen and the world's view take the new size; the play
+  // field, laid out before, stays where it was.
+  p_tmux->resize(100, 30);
+  ASSERT_TRUE(waitFor(
+      [&] { return countLogged("DisplayManager::updateTerminalSize(): Terminal now 100 x 30 characters.") == 1; }, 10));
+  ASSERT_TRUE(p_tmux->waitForText("Milk", 5)) << p_tmux->capture();
+  const std::vector<std::string> screen = lines(p_tmux->capture());
+  ASSERT_EQ(screen.size(), 30u);
+  p_tmux->resize(40, 10);
+  ASSERT_TRUE(waitFor(
+      [&] { return countLogged("DisplayManager::updateTerminalSize(): Terminal now 40 x 10 characters.") == 1; }, 10));
+  EXPECT_EQ(countLogged("DisplayManager::updateTerminalSize(): Warning! Terminal of 40 x 10 characters is smaller "
+                        "than 80 x 24. Showing what fits."),
+            1);
+  pause(500);
+  ASSERT_GT(p_tmux->programPid(), 0);
+  EXPECT_EQ(kill(p_tmux->programPid(), 0), 0) << "the game is gone";
+  kill(p_tmux->programPid(), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(p_tmux->waitForExit(30, status));
+  EXPECT_EQ(status, 128 + SIGTERM);
+  expectGivenBack();
+}
+
+TEST_F(TerminalGame, AnUnknownTerminalTypeIsReportedAndLeavesTheTerminalAlone) {
+  launch(80, 24, {"TERM=nosuchterminal"});
+  int status = -1;
+  ASSERT_TRUE(p_tmux->waitForExit(60, status)) << p_tmux->capture();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(countLogged("TerminalDisplay::open(): Unable to open terminal: unknown terminal type 'nosuchterminal'."),
+            1);
+  EXPECT_EQ(countLogged("Error starting game manager!"), 1);
+  EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
+  expectGivenBack();
+}
+
+TEST_F(TerminalGame, WithoutATerminalTheGameSaysSoAndExitsWithZero) {
+  // Standard input and output are the test's pipes and files, not a terminal.
+  const pid_t game = zp_test::spawnGame(game_dir, {"ZEPHEL_DISPLAY=terminal", "ALSOFT_DRIVERS=null"});
+  ASSERT_GT(game, 0);
+  int status = -1;
+  ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(countLogged("DisplayManager::startUp(): Unable to open terminal: standard input and output are not a "
+                        "terminal."),
+            1);
+  EXPECT_EQ(countLogged("Error starting game manager!"), 1);
+}

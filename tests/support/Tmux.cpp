@@ -85,6 +85,9 @@ bool Tmux::start(const std::vector<std::string>& args, const std::string& run_di
                  const std::vector<std::string>& env) {
   std::ofstream script(dir + "/run.sh", std::ios::trunc);
   script << "unset ZEPHEL_CONFIG ZEPHEL_LOG\n";
+  // The terminal's interrupt and quit keys reach the whole foreground group:
+  // the script lives on (a handler, unlike an ignored signal, is not passed on).
+  script << "trap : INT QUIT\n";
   script << "export TERM=xterm-256color\n";
   for (const std::string& e : env) {
     const size_t eq = e.find('=');
