@@ -119,6 +119,74 @@ std::string Tmux::capture(bool colours) const {
   return tmux({"capture-pane", "-p", "-t", "zp"});
 }
 
+std::vector<std::vector<Tmux::Cell>> Tmux::cells() const {
+  // Trailing blanks kept: a filled cell is a blank of some colour.
+  const std::string text = tmux({"capture-pane", "-p", "-e", "-N", "-t", "zp"});
+  std::vector<std::vector<Cell>> screen;
+  std::vector<Cell> row;
+  Cell pen;
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\n') {
+      screen.push_back(row);
+      row.clear();
+      continue;
+    }
+    if (c != '\033') {
+      Cell cell = pen;
+      cell.ch = c;
+      row.push_back(cell);
+      continue;
+    }
+    // CSI parameters m: the attributes from here on. Other escapes are skipped.
+    if (i + 1 >= text.size() || text[i + 1] != '[') continue;
+    size_t end = i + 2;
+    while (end < text.size() && !(text[end] >= '@' && text[end] <= '~')) end++;
+    if (end >= text.size()) break;
+    if (text[end] == 'm') {
+      std::vector<int> params;
+      std::string number;
+      for (size_t k = i + 2; k <= end; k++) {
+        if (text[k] == ';' || k == end) {
+          params.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+          number.clear();
+        } else {
+          number += text[k];
+        }
+      }
+      for (size_t k = 0; k < params.size(); k++) {
+        const int p = params[k];
+        if (p == 0) {
+          pen = Cell();
+        } else if (p == 1) {
+          pen.bold = true;
+        } else if (p == 22) {
+          pen.bold = false;
+        } else if (p >= 30 && p <= 37) {
+          pen.ink = p - 30;
+        } else if (p == 39) {
+          pen.ink = -1;
+        } else if (p >= 40 && p <= 47) {
+          pen.paper = p - 40;
+        } else if (p == 49) {
+          pen.paper = -1;
+        } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+          // 256-colour form: the first eight are the eight.
+          (p == 38 ? pen.ink : pen.paper) = params[k + 2] < 8 ? params[k + 2] : -1;
+          k += 2;
+        }
+      }
+    }
+    i = end;
+  }
+  if (!row.empty()) screen.push_back(row);
+  // Blank cells at the end of a line may be left out: they are blanks.
+  const int width = std::atoi(tmux({"display-message", "-p", "-t", "zp", "#{pane_width}"}).c_str());
+  for (auto& line : screen)
+    if (static_cast<int>(line.size()) < width) line.resize(static_cast<size_t>(width));
+  return screen;
+}
+
 bool Tmux::waitForText(const std::string& text, double seconds) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do {

@@ -39,6 +39,18 @@ class Tmux {
   // The screen's text, one line per row; with colours, the escape sequences
   // of each cell's attributes kept.
   std::string capture(bool colours = false) const;
+  // One cell of the screen: its character, its colours (0 to 7 for the
+  // terminal's eight, -1 for the terminal's default) and whether it is bold.
+  struct Cell {
+    char ch = ' ';
+    int ink = -1;
+    int paper = -1;
+    bool bold = false;
+  };
+  // The screen cell by cell, rows of the terminal's width; read from the
+  // attribute escapes that tmux keeps for each cell.
+  std::vector<std::vector<Cell>> cells() const;
+
   // Waits until the screen shows text; whether it did within the time.
   bool waitForText(const std::string& text, double seconds) const;
   // Waits until the screen no longer shows text.
