@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/Config.h>
+#include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
 #include <zephel/graphics/Color.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/TerminalDisplay.h>
+#include <zephel/input/InputManager.h>
 #include "LogCapture.h"
 #include "TerminalFixture.h"
 
@@ -208,6 +213,44 @@ TEST(TerminalDisplayColor, EveryColourIsShownAsTheNearestOfTheEngineEight) {
   for (const auto& c : cases)
     EXPECT_EQ(zp::TerminalDisplay::nearestColor(c.r, c.g, c.b), c.expected)
         << static_cast<int>(c.r) << "," << static_cast<int>(c.g) << "," << static_cast<int>(c.b);
+}
+
+class DisplayModes : public zp_test::LogCapture {
+ protected:
+  void TearDown() override {
+    zp::InputManager::getInstance().shutDown();
+    zp::DisplayManager::getInstance().shutDown();
+    zp::Config::getInstance().reset();
+    zp_test::LogCapture::TearDown();
+  }
+};
+
+TEST_F(DisplayModes, HeadlessModeUsesNeitherWindowNorTerminal) {
+  zp::Config::getInstance().loadConfig("headless:true,display:terminal,");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  ASSERT_EQ(display.startUp(), 0);
+  EXPECT_FALSE(display.isTerminal());
+  EXPECT_EQ(display.getWindow(), nullptr);
+  EXPECT_EQ(display.drawCharacter(zp::Vector(1, 1), 'x', zp::WHITE), -1);
+  EXPECT_EQ(display.presentFrame(), -1);
+  EXPECT_EQ(display.updateTerminalSize(), -1);
+  zp::InputManager& input = zp::InputManager::getInstance();
+  ASSERT_EQ(input.startUp(), 0);
+  input.getInput();
+  EXPECT_FALSE(input.isKeyDown(zp::Keyboard::A));
+  EXPECT_FALSE(input.isButtonDown(zp::Mouse::LEFT));
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(DisplayModes, TheTerminalIsRefusedWhenTheProgramHasNone) {
+  // The tests' standard input and output are no terminal.
+  zp::Config::getInstance().loadConfig("display:terminal,");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  EXPECT_EQ(display.startUp(), -1);
+  EXPECT_FALSE(display.isStarted());
+  EXPECT_FALSE(display.isTerminal());
+  EXPECT_EQ(messages(), (std::vector<std::string>{"DisplayManager::startUp(): Unable to open terminal: standard input "
+                                                  "and output are not a terminal."}));
 }
 
 }  // namespace
