@@ -306,13 +306,15 @@ int DisplayManager::startTerminal() {
       return -1;
     }
   }
-  if (!platform::terminalStreams(stdout, stdin)) {
+  FILE* p_out = platform::terminalOutput();
+  FILE* p_in = platform::terminalInput();
+  if (!platform::terminalStreams(p_out, p_in)) {
     log_manager.writeLog(
         "DisplayManager::startUp(): Unable to open terminal: standard input and output are not a terminal.");
     return -1;
   }
   const Config& config = Config::getInstance();
-  if (p_terminal->open(stdout, stdin, "", static_cast<Color>(config.getWindowBackgroundColor())) != 0) return -1;
+  if (p_terminal->open(p_out, p_in, "", static_cast<Color>(config.getWindowBackgroundColor())) != 0) return -1;
   const int wanted_columns = window_horizontal_chars;
   const int wanted_rows = window_vertical_chars;
   takeTerminalSize();

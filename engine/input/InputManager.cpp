@@ -348,6 +348,7 @@ bool InputManager::isKeyDown(int key) const {
 bool InputManager::isButtonDown(int button) const {
   if (Config::getInstance().getHeadless()) return false;
   if (p_terminal && DisplayManager::getInstance().isTerminal()) return p_terminal->isButtonDown(button);
+  if (DisplayManager::getInstance().getWindow() == nullptr) return false;
   switch (button) {
     case Mouse::LEFT:
       return sf::Mouse::isButtonPressed(sf::Mouse::Left);

@@ -44,7 +44,8 @@ class InputManager : public Manager {
   bool isKeyDown(int key) const;
   /// Whether the mouse button (a Mouse::Button) is held now: in a window as
   /// the mouse says, in a terminal from its mouse reports of the passes so far.
-  /// @return false in headless mode and for other values.
+  /// @return false in headless mode, without a window or a terminal, and
+  /// for other values.
   bool isButtonDown(int button) const;
 
  private:

@@ -94,8 +94,8 @@ void onGuardedSignal(int signal_number, siginfo_t* p_info, void*) {
   // A fault happens again when the handler returns, and then reaches the
   // previous handler with its own details. A signal that a process sent, a
   // crash signal included, is raised anew.
-  const bool fault = signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
-                     signal_number == SIGILL;
+  const bool fault =
+      signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
   const bool sent = p_info == nullptr || p_info->si_code <= 0;
   if (!fault || sent) raise(signal_number);
 }
@@ -135,6 +135,20 @@ void removeHandlers() {
 }
 
 }  // namespace
+
+namespace {
+FILE* p_chosen_out = nullptr;
+FILE* p_chosen_in = nullptr;
+}  // namespace
+
+void setTerminalStreams(FILE* out, FILE* in) {
+  p_chosen_out = out;
+  p_chosen_in = in;
+}
+
+FILE* terminalOutput() { return p_chosen_out != nullptr ? p_chosen_out : stdout; }
+
+FILE* terminalInput() { return p_chosen_in != nullptr ? p_chosen_in : stdin; }
 
 bool terminalStreams(FILE* out, FILE* in) {
   return out != nullptr && in != nullptr && isatty(fileno(out)) == 1 && isatty(fileno(in)) == 1;

@@ -12,6 +12,13 @@ namespace platform {
 // Whether both streams are terminals: a game cannot play in a file or a pipe.
 bool terminalStreams(FILE* out, FILE* in);
 
+// The streams that the display takes over in terminal mode: the standard
+// output and input, unless the engine's own tests and benchmarks point them
+// at a pseudo-terminal (null for either brings the standard one back).
+void setTerminalStreams(FILE* out, FILE* in);
+FILE* terminalOutput();
+FILE* terminalInput();
+
 // Takes the terminal behind out and in over for a full-screen program, as a
 // terminal of type term_type (the TERM variable when empty): the alternate
 // screen, one character at a time without echo and without waiting, the
