@@ -103,7 +103,9 @@ bool Tmux::start(const std::vector<std::string>& args, const std::string& run_di
   script << "echo $? > " << quoted(dir + "/status.part") << "\n";
   script << "stty -g > " << quoted(dir + "/stty-after") << "\n";
   script << "mv " << quoted(dir + "/status.part") << " " << quoted(dir + "/status") << "\n";
-  script << "exec sleep 100000\n";
+  // Long enough to read the pane afterwards; a test that died without ending
+  // the server leaves it behind only for as long.
+  script << "exec sleep 300\n";
   script.close();
   if (!script) return false;
   started = true;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,23 @@ TEST_F(TerminalScreen, AShapeFillsTheCellsItCoversWithItsColour) {
   p_tmux->keys({"q"});
   int status = -1;
   ASSERT_TRUE(p_tmux->waitForExit(30, status));
+}
+
+TEST_F(TerminalScreen, AProgramThatCrashesGivesTheTerminalBack) {
+  // The probe's keys for a bad pointer (SIGSEGV) and for abort() (SIGABRT).
+  for (const char* crash : {"k", "j"}) {
+    SCOPED_TRACE(crash);
+    launchProbe();
+    ASSERT_TRUE(p_tmux->waitForText("centred", 30)) << p_tmux->capture();
+    p_tmux->keys({crash});
+    int status = -1;
+    ASSERT_TRUE(p_tmux->waitForExit(30, status));
+    EXPECT_NE(status, 0);
+    expectGivenBack();
+    p_tmux.reset();
+    std::filesystem::remove_all(session_dir);
+    std::filesystem::create_directories(session_dir);
+  }
 }
 
 // A pseudo-terminal of 80 x 24 that a display writes to; what it wrote is

@@ -1,7 +1,10 @@
 // A program for the terminal tests: starts the engine (ZEPHEL_DISPLAY says
 // where), draws a fixed scene of characters, text and a shape, and writes
 // every keyboard and mouse event it receives to the log, with what the input
-// manager says is down at that moment. Q ends it.
+// manager says is down at that moment. Q ends it; K and J crash it.
+#include <cstdint>
+#include <cstdlib>
+
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
@@ -31,6 +34,13 @@ class Probe : public zp::Object {
                    input.isKeyDown(p_key->getKey()) ? 1 : 0);
       if (p_key->getKey() == zp::Keyboard::Q && p_key->getKeyboardAction() == zp::Keyboard::KEY_PRESSED)
         zp::GameManager::getInstance().setGameOver(true);
+      // K crashes the program as a bad pointer does (an address the
+      // sanitizers let through to the processor), J as a failed check does.
+      if (p_key->getKey() == zp::Keyboard::K && p_key->getKeyboardAction() == zp::Keyboard::KEY_PRESSED) {
+        volatile int* p_bad = reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16));
+        *p_bad = 1;
+      }
+      if (p_key->getKey() == zp::Keyboard::J && p_key->getKeyboardAction() == zp::Keyboard::KEY_PRESSED) std::abort();
       return 1;
     }
     if (p_event->getType() == zp::MSE_EVENT) {
