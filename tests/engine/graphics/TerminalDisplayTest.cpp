@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -186,6 +187,28 @@ TEST_F(PseudoTerminal, AFrameSendsOnlyWhatChangedAndNothingWhenNothingDid) {
   EXPECT_NE(one.find('b'), std::string::npos);
   EXPECT_LT(one.size(), 64u) << one;
   EXPECT_EQ(one.find('x'), std::string::npos);
+}
+
+TEST_F(PseudoTerminal, CharactersATerminalCannotShowAreQuestionMarksAndPlacesOffTheScreenNothing) {
+  ASSERT_EQ(terminal.open(p_out, p_in, "xterm-256color", zp::BLACK), 0);
+  terminal.present();
+  drain();
+  const float nan = std::nanf("");
+  const struct {
+    float x, y;
+  } off_screen[] = {{-0.6f, 3}, {3, -0.6f}, {79.5f, 3}, {3, 23.5f}, {nan, 3}, {3, nan}, {1e30f, 3}, {-1e30f, -1e30f}};
+  for (const auto& p : off_screen) terminal.drawCell(p.x, p.y, 'o', 255, 255, 255);
+  terminal.present();
+  EXPECT_EQ(drain(), "");
+  terminal.drawCell(5, 5, '\x01', 255, 255, 255);
+  terminal.drawCell(6, 5, static_cast<char>(200), 255, 255, 255);
+  terminal.drawCell(7, 5, '\x7f', 255, 255, 255);
+  terminal.present();
+  const std::string bytes = drain();
+  EXPECT_NE(bytes.find("???"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+  EXPECT_EQ(bytes.find(static_cast<char>(200)), std::string::npos);
+  EXPECT_EQ(bytes.find('\x7f'), std::string::npos);
 }
 
 TEST_F(PseudoTerminal, ANewSizeIsTakenAndRedrawsEverything) {
