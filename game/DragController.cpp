@@ -1,7 +1,6 @@
 #include "DragController.h"
 
 #include <zephel/audio/Sound.h>
-#include <zephel/core/Config.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/events/EventMouse.h>
