@@ -53,6 +53,8 @@ void Config::reset() {
   grid_width = 20;
   grid_height = 8;
   display = "window";
+  record = "";
+  log_level = 0;
 }
 
 std::string Config::readConfig() {
@@ -161,6 +163,8 @@ void Config::loadConfig(std::string text) {
   readInt("grid_height", grid_height);
   readInt("quadtree_depth", quadtree_depth);
   readInt("quadtree_threshold", quadtree_threshold);
+  readString("record", record);
+  readInt("log_level", log_level);
 
   value = match(text, "display");
   if (!value.empty() && !display_from_env) {
@@ -215,5 +219,8 @@ int Config::getGridWidth() const { return grid_width; }
 int Config::getGridHeight() const { return grid_height; }
 std::string Config::getDisplay() const { return display; }
 bool Config::getTerminal() const { return display == "terminal"; }
+std::string Config::getRecord() const { return record; }
+int Config::getLogLevel() const { return log_level; }
+void Config::setHeadless(bool new_headless) { headless = new_headless; }
 
 }  // namespace zp

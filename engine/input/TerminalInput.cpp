@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/core/Manager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/input/InputManager.h>
 #include <zephel/platform/terminal.h>
 
 // The curses header defines macros that clash with ordinary names; it comes
@@ -146,7 +146,7 @@ int TerminalInput::toEngineKey(int code) {
   }
 }
 
-void TerminalInput::getInput(const Manager& manager) {
+void TerminalInput::getInput(InputManager& manager) {
   reports.clear();
   for (int code = platform::terminalReadKey(); code != -1; code = platform::terminalReadKey()) {
     if (code == KEY_RESIZE) {
@@ -163,7 +163,7 @@ void TerminalInput::getInput(const Manager& manager) {
   deliver(reports, manager);
 }
 
-void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manager& manager) {
+void TerminalInput::deliver(const std::vector<Report>& pass_reports, InputManager& manager) {
   previous_keys.swap(keys_down);
   keys_down.clear();
   for (const Report& report : pass_reports) {
@@ -177,7 +177,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
     EventKeyboard released;
     released.setKey(key);
     released.setKeyboardAction(Keyboard::KEY_RELEASED);
-    manager.onEvent(&released);
+    manager.deliver(&released);
   }
 
   for (const Report& report : pass_reports) {
@@ -191,7 +191,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
       EventKeyboard pressed;
       pressed.setKey(key);
       pressed.setKeyboardAction(Keyboard::KEY_PRESSED);
-      manager.onEvent(&pressed);
+      manager.deliver(&pressed);
       continue;
     }
 
@@ -205,7 +205,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
       moved.setMouseAction(Mouse::MOVED);
       moved.setMouseButton(Mouse::UNDEFINED_MOUSE_BUTTON);
       moved.setMousePosition(pointer);
-      manager.onEvent(&moved);
+      manager.deliver(&moved);
     }
     int clicked = Mouse::UNDEFINED_MOUSE_BUTTON;
     bool went_down = false;
@@ -232,7 +232,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
       click.setMouseAction(Mouse::CLICKED);
       click.setMouseButton(clicked);
       click.setMousePosition(pointer);
-      manager.onEvent(&click);
+      manager.deliver(&click);
     }
   }
 
@@ -243,7 +243,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
   for (int button : held_order) {
     if (!buttons_down[button]) continue;
     held.setMouseButton(button);
-    manager.onEvent(&held);
+    manager.deliver(&held);
   }
 
   for (int key : HELD_ORDER) {
@@ -251,7 +251,7 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, const Manag
     EventKeyboard down;
     down.setKey(key);
     down.setKeyboardAction(Keyboard::KEY_DOWN);
-    manager.onEvent(&down);
+    manager.deliver(&down);
   }
 }
 

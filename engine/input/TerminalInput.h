@@ -11,7 +11,7 @@
 
 namespace zp {
 
-class Manager;
+class InputManager;
 
 class TerminalInput {
  public:
@@ -33,16 +33,16 @@ class TerminalInput {
   static int toEngineKey(int code);
 
   /// One pass: reads everything the terminal sent since the last pass,
-  /// without waiting, and delivers it through manager's onEvent (see
+  /// without waiting, and delivers it through the input manager's deliver (see
   /// deliver). A resize report makes the display manager follow the new size.
-  void getInput(const Manager& manager);
+  void getInput(InputManager& manager);
   /// Delivers one pass's reports, in this order: KEY_RELEASED for each key
   /// down in the last pass that is not reported again; then the reports in
   /// arrival order (KEY_PRESSED for a key; for the mouse MOVED when it moved,
   /// CLICKED when a button went down; a release ends the button's hold); then
   /// PRESSED for each button held; then KEY_DOWN for each key down in this
   /// pass. Codes without an engine key are left out (logged at level 15).
-  void deliver(const std::vector<Report>& reports, const Manager& manager);
+  void deliver(const std::vector<Report>& reports, InputManager& manager);
 
   /// Whether the key (a Keyboard::Key) was pressed in this pass.
   bool isKeyDown(int key) const;

@@ -27,7 +27,7 @@ class Probe : public zp::Object {
 
   int eventHandler(const zp::Event* p_event) override {
     zp::LogManager& log = zp::LogManager::getInstance();
-    const zp::InputManager& input = zp::InputManager::getInstance();
+    zp::InputManager& input = zp::InputManager::getInstance();
     if (p_event->getType() == zp::KEYBOARD_EVENT) {
       const auto* p_key = dynamic_cast<const zp::EventKeyboard*>(p_event);
       log.writeLog("key %d action %d down %d", p_key->getKey(), p_key->getKeyboardAction(),
