@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "LogCapture.h"
 
@@ -19,15 +20,24 @@ void TerminalFixture::SetUp() {
   std::filesystem::create_directories(session_dir);
 }
 
-void TerminalFixture::launch(const std::string& program, int columns, int rows, std::vector<std::string> env) {
-  p_tmux.reset(new Tmux(session_dir, columns, rows));
+std::vector<std::string> TerminalFixture::terminalEnvironment(std::vector<std::string> env) {
   env.insert(env.begin(), "ALSOFT_DRIVERS=null");
   env.insert(env.begin(), "ZEPHEL_DISPLAY=terminal");
   const char* preload = std::getenv("ZP_GAME_PRELOAD");
   if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
   const char* lsan = std::getenv("LSAN_OPTIONS");
   if (lsan != nullptr) env.push_back(std::string("LSAN_OPTIONS=") + lsan);
-  ASSERT_TRUE(p_tmux->start({program}, run_dir, env)) << "tmux did not start";
+  return env;
+}
+
+void TerminalFixture::launch(const std::string& program, int columns, int rows, std::vector<std::string> env) {
+  launch(std::vector<std::string>{program}, columns, rows, std::move(env));
+}
+
+void TerminalFixture::launch(const std::vector<std::string>& args, int columns, int rows,
+                             std::vector<std::string> env) {
+  p_tmux.reset(new Tmux(session_dir, columns, rows));
+  ASSERT_TRUE(p_tmux->start(args, run_dir, terminalEnvironment(std::move(env)))) << "tmux did not start";
 }
 
 void TerminalFixture::launchProbe(int columns, int rows) {

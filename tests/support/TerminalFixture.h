@@ -23,6 +23,11 @@ class TerminalFixture : public ::testing::Test {
   // the null sound driver, the sanitizer's preload and leak suppressions,
   // and env.
   void launch(const std::string& program, int columns, int rows, std::vector<std::string> env = {});
+  // The same for a program with arguments (args[0] the program).
+  void launch(const std::vector<std::string>& args, int columns, int rows, std::vector<std::string> env = {});
+  // The environment a program in a terminal gets besides env (see launch),
+  // for a test that starts a second session of its own.
+  static std::vector<std::string> terminalEnvironment(std::vector<std::string> env);
   // Runs the engine's test program (tests/support/programs/terminal_probe.cpp).
   void launchProbe(int columns = 80, int rows = 24);
 
