@@ -2,6 +2,7 @@
 // reports as the same keyboard and mouse events a window gives (presses
 // only, so a key is released in the next pass); and the real thing, keys and
 // mouse reports typed into a terminal (tmux) and received by a game object.
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ constexpr unsigned long MOTION = REPORT_MOUSE_POSITION;
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/input/Recorder.h>
+#include <zephel/input/ReplayFile.h>
 #include <zephel/input/TerminalInput.h>
 #include "InputRecorder.h"
+#include "LogCapture.h"
 #include "TerminalFixture.h"
 #include "WorldFixture.h"
 
@@ -181,6 +185,23 @@ TEST_F(TerminalInputPasses, ARightClickWhileTheLeftIsHeldIsReportedAsLeftAsInThe
   EXPECT_FALSE(input.isButtonDown(M::LEFT));
   EXPECT_TRUE(input.isButtonDown(M::RIGHT));
   EXPECT_FALSE(input.isButtonDown(7));
+}
+
+TEST_F(TerminalInputPasses, ARecordingHoldsWhatATerminalPassDelivered) {
+  const std::string path = zp_test::tempDir() + "/terminal.zpr";
+  zp::Recorder& recorder = zp::Recorder::getInstance();
+  ASSERT_EQ(recorder.start(path, zp::ReplayFile()), 0);
+  recorder.beginRun(1);
+  pass({key('a'), mouse(4, 2, LEFT_PRESSED)});
+  pass({});
+  recorder.stop();
+  std::ifstream in(path);
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') entries.push_back(line.substr(line.find(' ') + 1));
+  EXPECT_EQ(entries, (std::vector<std::string>{"key pressed A", "mouse moved none 4 2", "mouse clicked left 4 2",
+                                               "mouse pressed left 4 2", "key down A", "key released A",
+                                               "mouse pressed left 4 2"}));
 }
 
 class TerminalKeyboard : public zp_test::TerminalFixture {};
