@@ -1,11 +1,17 @@
-// The cost of drawing one frame of characters through the display, batched (one
-// draw call) against the same cells drawn one rectangle and one text at a time:
-// a full 80 x 24 screen, a screen of about 900 non-blank cells, and the game's
-// play screen built by its own classes from the real sprites; each followed by
-// presentFrame. Runs on the X display named by DISPLAY (Xvfb under `make
-// bench`). Drawing is software GL, so the CPU column (which includes the GL
-// driver's threads) is the figure to compare when the machine is shared; the
-// real-time column also counts waiting for a core.
+// The cost of drawing one frame of characters through the display. The display
+// keeps the last frame in an image of the window and draws again only the tiles
+// whose cells changed; today's full-batch path (every cell in one draw call on
+// the cleared window) and the same cells drawn one rectangle and one text at a
+// time are measured beside it. Cases: a full 80 x 24 screen with nothing
+// changed, one cell in a hundred changed, every cell changed; a screen of about
+// 900 non-blank cells; the game's play screen built by its own classes from the
+// real sprites, still and in play (the pointer moving, the clock ticking); each
+// frame followed by presentFrame. The last frame is kept where the display
+// found it could keep it (the window's back buffer on X without a compositor);
+// two cases keep it in a texture, as elsewhere. Runs on the X display named by DISPLAY (Xvfb
+// under `make bench`). Drawing is software GL, so the CPU column (which includes
+// the GL driver's threads) is the figure to compare when the machine is shared;
+// the real-time column also counts waiting for a core and for the X server.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,8 +27,10 @@
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/CellCanvas.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>
@@ -55,6 +63,8 @@ void presentPerCell(zp_test::PerCellDisplay& per_cell, std::vector<zp::CellBatch
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   cells = display.getCellBatch()->getCells();
   display.getCellBatch()->clear();
+  // Drawing straight into the window: the display hears of it first.
+  display.flush();
   per_cell.drawCells(*display.getWindow(), cells);
   display.presentFrame();
 }
@@ -66,6 +76,36 @@ void fullScreen() {
     for (int x = 0; x < display.getColumns(); x++) {
       display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
                             static_cast<char>('!' + (x + y) % 90), colors[(x + y) % 7]);
+    }
+  }
+}
+
+// The frame counter of the changing screens below.
+int frame_number = 0;
+
+// A full screen of which about one cell in a hundred differs from the last
+// frame: cell i takes its next character when (frame + i) is a multiple of 100.
+void fullScreenOneInAHundred() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const int frame = frame_number++;
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      const int i = y * display.getColumns() + x;
+      const int turns = (frame + i % 100) / 100;
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                            static_cast<char>('!' + (x + y + turns) % 90), colors[(x + y) % 7]);
+    }
+  }
+}
+
+// A full screen of which every cell differs from the last frame.
+void fullScreenAllNew() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const int frame = frame_number++;
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                            static_cast<char>('!' + (x + y + frame) % 90), colors[(x + y) % 7]);
     }
   }
 }
@@ -114,11 +154,46 @@ bool startPlayScreen(benchmark::State& state) {
 
 void playScreen() { zp::WorldManager::getInstance().draw(); }
 
-enum Path { BATCHED, PER_CELL };
+// The play screen in play: a game step (the order's clock ticks on the
+// heads-up display) and the pointer a cell further along a loop over the
+// field, then the world drawn.
+void playScreenInPlay() {
+  static int step_count = 31;  // after the steps that built the screen
+  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+  zp::EventStep step(step_count++);
+  zp::GameManager::getInstance().onEvent(&step);
+  world_manager.update();
+  const int along = frame_number++ % 120;
+  const float x = along < 60 ? 10.0f + static_cast<float>(along) : 70.0f - static_cast<float>(along - 60);
+  zp::EventMouse mouse;
+  mouse.setMouseAction(zp::Mouse::MOVED);
+  mouse.setMousePosition(zp::Vector(x, along < 60 ? 8.0f : 12.0f));
+  zp::InputManager::getInstance().onEvent(&mouse);
+  world_manager.draw();
+}
 
-void drawFrames(benchmark::State& state, void (*draw)(), Path path) {
+// Today's full-batch path: the window cleared and what the display collected
+// drawn into it in one call, then shown, as the display drew every frame before
+// it kept the last one. The display's own batch draws it; the cell canvas is
+// told that the window no longer holds its image, and pays nothing else.
+void presentFullBatch(std::vector<zp::CellBatch::Cell>& cells) {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  zp::CellBatch& batch = *display.getCellBatch();
+  sf::RenderWindow& window = *display.getWindow();
+  cells = batch.getCells();
+  batch.clear();
+  window.clear(batch.getBackground());
+  batch.draw(window, cells.data(), cells.size(), true);
+  window.display();
+  if (zp::CellCanvas* p_canvas = display.getCellCanvas()) p_canvas->forget();
+}
+
+enum Way { KEPT, FULL_BATCH, ONE_BY_ONE };
+const char* const way_names[] = {"kept", "full batch", "per-cell"};
+
+void drawFrames(benchmark::State& state, void (*draw)(), Way way) {
   zp_test::PerCellDisplay per_cell;
-  if (path == PER_CELL && !per_cell.load()) {
+  if (way == ONE_BY_ONE && !per_cell.load()) {
     state.SkipWithError("no font for the per-cell drawing");
     return;
   }
@@ -127,8 +202,10 @@ void drawFrames(benchmark::State& state, void (*draw)(), Path path) {
   for (auto _ : state) {
     draw();
     count = zp::DisplayManager::getInstance().getCellBatch()->getCells().size();
-    if (path == BATCHED) {
+    if (way == KEPT) {
       zp::DisplayManager::getInstance().presentFrame();
+    } else if (way == FULL_BATCH) {
+      presentFullBatch(cells);
     } else {
       presentPerCell(per_cell, cells);
     }
@@ -137,34 +214,41 @@ void drawFrames(benchmark::State& state, void (*draw)(), Path path) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 
-void BM_FullScreen(benchmark::State& state, Path path) {
-  if (startDisplay(state)) drawFrames(state, fullScreen, path);
+void BM_FullScreen(benchmark::State& state, Way way) {
+  if (startDisplay(state)) drawFrames(state, fullScreen, way);
 }
-BENCHMARK_CAPTURE(BM_FullScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FullScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreen, kept, KEPT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreen, full_batch, FULL_BATCH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreen, per_cell, ONE_BY_ONE)->Unit(benchmark::kMillisecond);
 
-void BM_NineHundredCells(benchmark::State& state, Path path) {
-  if (startDisplay(state)) drawFrames(state, nineHundredCells, path);
+void BM_NineHundredCells(benchmark::State& state, Way way) {
+  if (startDisplay(state)) drawFrames(state, nineHundredCells, way);
 }
-BENCHMARK_CAPTURE(BM_NineHundredCells, batched, BATCHED)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_NineHundredCells, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NineHundredCells, kept, KEPT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NineHundredCells, full_batch, FULL_BATCH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NineHundredCells, per_cell, ONE_BY_ONE)->Unit(benchmark::kMillisecond);
 
-void BM_PlayScreen(benchmark::State& state, Path path) {
-  if (startDisplay(state) && startPlayScreen(state)) drawFrames(state, playScreen, path);
+void BM_PlayScreen(benchmark::State& state, Way way) {
+  if (startDisplay(state) && startPlayScreen(state)) drawFrames(state, playScreen, way);
 }
-BENCHMARK_CAPTURE(BM_PlayScreen, batched, BATCHED)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PlayScreen, per_cell, PER_CELL)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayScreen, kept, KEPT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayScreen, full_batch, FULL_BATCH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayScreen, per_cell, ONE_BY_ONE)->Unit(benchmark::kMillisecond);
 
-// Both paths in turn, in blocks of frames, so that a change in the machine's
+// Two paths in turn, in blocks of frames, so that a change in the machine's
 // load falls on both alike: the median wall time of a frame on each path, from
 // the first character drawn to presentFrame's return, and their ratio. The
 // first frame of a block is not counted: it pays for what the other path left
-// behind (the driver's memory, the X server still busy with its last frame),
-// which a game drawing one way only never pays.
+// behind (the driver's memory, the X server still busy with its last frame,
+// and for the kept frame a first frame drawn whole), which a game drawing one
+// way only never pays.
 struct Paired {
   const char* what;
-  double batched_ms;
-  double per_cell_ms;
+  const char* first_name;
+  const char* second_name;
+  double first_ms;
+  double second_ms;
+  double goal;  // the most first/second may be; 0 for none
 };
 std::vector<Paired> paired_results;
 
@@ -174,8 +258,18 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play) {
+void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play, Way first, Way second, double goal,
+               bool in_texture = false) {
   if (!startDisplay(state) || (play && !startPlayScreen(state))) return;
+  zp::CellCanvas* p_canvas = zp::DisplayManager::getInstance().getCellCanvas();
+  if (p_canvas == nullptr) {
+    state.SkipWithError("the display keeps no frame");
+    return;
+  }
+  // The last frame kept in a texture, as where showing a frame does not
+  // leave the back buffer as it was; the window's own way back after.
+  const bool keep_window = p_canvas->getKeepWindow();
+  if (in_texture) p_canvas->setKeepWindow(false);
   zp_test::PerCellDisplay per_cell;
   if (!per_cell.load()) {
     state.SkipWithError("no font for the per-cell drawing");
@@ -183,37 +277,63 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
   }
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   std::vector<zp::CellBatch::Cell> cells;
-  std::vector<double> batched_ms;
-  std::vector<double> per_cell_ms;
+  std::vector<double> times[2];
   using Clock = std::chrono::steady_clock;
   const int block = 10;
   for (auto _ : state) {
-    for (int frame = 0; frame < block; frame++) {
-      const Clock::time_point start = Clock::now();
-      draw();
-      display.presentFrame();
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      if (frame > 0) batched_ms.push_back(ms);
-    }
-    for (int frame = 0; frame < block; frame++) {
-      const Clock::time_point start = Clock::now();
-      draw();
-      presentPerCell(per_cell, cells);
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      if (frame > 0) per_cell_ms.push_back(ms);
+    for (int side = 0; side < 2; side++) {
+      const Way way = side == 0 ? first : second;
+      for (int frame = 0; frame < block; frame++) {
+        const Clock::time_point start = Clock::now();
+        draw();
+        if (way == KEPT) {
+          display.presentFrame();
+        } else if (way == FULL_BATCH) {
+          presentFullBatch(cells);
+        } else {
+          presentPerCell(per_cell, cells);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (frame > 0) times[side].push_back(ms);
+      }
     }
   }
-  const Paired result = {what, median(batched_ms), median(per_cell_ms)};
-  state.counters["batched_ms"] = result.batched_ms;
-  state.counters["per_cell_ms"] = result.per_cell_ms;
-  state.counters["ratio"] = result.batched_ms / result.per_cell_ms;
+  p_canvas->setKeepWindow(keep_window);
+  const Paired result = {what, way_names[first], way_names[second], median(times[0]), median(times[1]), goal};
+  state.counters["first_ms"] = result.first_ms;
+  state.counters["second_ms"] = result.second_ms;
+  state.counters["ratio"] = result.first_ms / result.second_ms;
   paired_results.push_back(result);
 }
-BENCHMARK_CAPTURE(BM_Paired, full_screen, fullScreen, "Full 80 x 24 screen", false)
+BENCHMARK_CAPTURE(BM_Paired, still_full_screen, fullScreen, "Full screen, nothing changed", false, KEPT, FULL_BATCH,
+                  0.15)
     ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Paired, play_screen, playScreen, "Play screen", true)
+BENCHMARK_CAPTURE(BM_Paired, one_in_a_hundred, fullScreenOneInAHundred, "Full screen, one cell in 100 changed", false,
+                  KEPT, FULL_BATCH, 0.3)
     ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, all_new, fullScreenAllNew, "Full screen, every cell changed", false, KEPT, FULL_BATCH, 1.1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, play_in_play, playScreenInPlay, "Play screen in play", true, KEPT, FULL_BATCH, 0.4)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, still_full_screen_in_texture, fullScreen, "Full screen, nothing changed, in a texture",
+                  false, KEPT, FULL_BATCH, 0.0, true)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, one_in_a_hundred_in_texture, fullScreenOneInAHundred,
+                  "Full screen, one cell in 100 changed, in a texture", false, KEPT, FULL_BATCH, 0.0, true)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, full_screen_per_cell, fullScreenAllNew, "Full screen (full batch against per-cell)", false,
+                  FULL_BATCH, ONE_BY_ONE, 0.33)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, play_screen_per_cell, playScreen, "Play screen (full batch against per-cell)", true,
+                  FULL_BATCH, ONE_BY_ONE, 0.0)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: showing and clearing an empty frame.
@@ -235,11 +355,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  std::printf("Median wall time of a frame, paired in one run:\n");
   for (const Paired& result : paired_results) {
-    std::printf("%s: batched %.2f ms, per-cell %.2f ms a frame; batched/per-cell %.2f\n", result.what,
-                result.batched_ms, result.per_cell_ms, result.batched_ms / result.per_cell_ms);
+    const double ratio = result.first_ms / result.second_ms;
+    std::printf("%s: %s %.2f ms, %s %.2f ms; %s/%s %.3f", result.what, result.first_name, result.first_ms,
+                result.second_name, result.second_ms, result.first_name, result.second_name, ratio);
+    if (result.goal > 0.0) {
+      std::printf(" (goal at most %.2f: %s)", result.goal, ratio <= result.goal ? "met" : "NOT MET");
+    }
+    std::printf("\n");
   }
-  std::printf("Goals: the full screen at most 0.33 of the per-cell cost; the play screen at most 5 ms batched.\n");
   if (zp::WorldManager::getInstance().isStarted()) zp::WorldManager::getInstance().shutDown();
   zp::ResourceManager::getInstance().shutDown();
   zp::DisplayManager::getInstance().shutDown();

@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [extra packages...]
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libsfml-dev libopenal-dev libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build g++ make pkg-config libsfml-dev libopenal-dev libgl-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth xdotool libx11-dev libxtst-dev libncurses-dev tmux clang clang-format doxygen "$@")
 
 missing=()

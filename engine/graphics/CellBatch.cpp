@@ -76,6 +76,7 @@ CellBatch::CellBatch()
       cell_width(0.0f),
       cell_height(0.0f),
       background(sf::Color::Black),
+      look_serial(0),
       cells(),
       vertices(),
       glyph_quads(),
@@ -96,6 +97,7 @@ void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangl
   cell_width = rectangle.getSize().x;
   cell_height = rectangle.getSize().y;
   background = rectangle.getFillColor();
+  look_serial++;
   // A new font or size moves every glyph on the font's pages.
   for (GlyphQuad& quad : glyph_quads) {
     quad.loaded = false;
@@ -115,14 +117,48 @@ const std::vector<CellBatch::Cell>& CellBatch::getCells() const { return cells; 
 
 void CellBatch::clear() { cells.clear(); }
 
+sf::Color CellBatch::getBackground() const { return background; }
+
+unsigned int CellBatch::getLookSerial() const { return look_serial; }
+
+const sf::Texture* CellBatch::getPage() const {
+  return p_font == nullptr ? nullptr : &p_font->getTexture(character_size);
+}
+
+bool CellBatch::cellExtent(const Cell& cell, sf::FloatRect& extent) {
+  if (p_font == nullptr || !std::isfinite(cell.x) || !std::isfinite(cell.y)) {
+    return false;
+  }
+  float left = cell.x - cell_width / 10.0f;
+  float top = cell.y + cell_height / 5.0f;
+  float right = left + cell_width;
+  float bottom = top + cell_height;
+  const GlyphQuad& quad = glyphQuad(cell.ch);
+  if (quad.has_ink) {
+    left = std::min(left, cell.x + quad.left);
+    top = std::min(top, cell.y + quad.top);
+    right = std::max(right, cell.x + quad.right);
+    bottom = std::max(bottom, cell.y + quad.bottom);
+  }
+  if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) {
+    return false;
+  }
+  extent = sf::FloatRect(left, top, right - left, bottom - top);
+  return true;
+}
+
 void CellBatch::flush(sf::RenderTarget& target, bool target_clear) {
-  if (cells.empty() || p_font == nullptr) {
-    cells.clear();
+  draw(target, cells.data(), cells.size(), target_clear);
+  cells.clear();
+}
+
+void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, bool target_clear) {
+  if (count == 0 || p_font == nullptr) {
     return;
   }
   // Before the view changes: trimming needs the target's own pixel grid.
-  ink_on = target_clear && startInk(target);
-  const size_t needed = cells.size() * (ink_on ? MAX_CELL_VERTICES : 12);
+  ink_on = target_clear && startInk(target, count);
+  const size_t needed = count * (ink_on ? MAX_CELL_VERTICES : 12);
   bool whole = true;
   if (vertices.size() < needed) {
     try {
@@ -148,29 +184,29 @@ void CellBatch::flush(sf::RenderTarget& target, bool target_clear) {
   }
 
   sf::RenderStates states;
+  const Cell* const end = first + count;
   if (whole) {
-    size_t count = 0;
-    for (const Cell& cell : cells) {
-      count += static_cast<size_t>(cellVertices(cell, placement, &vertices[count]));
+    size_t vertex_count = 0;
+    for (const Cell* p_cell = first; p_cell != end; p_cell++) {
+      vertex_count += static_cast<size_t>(cellVertices(*p_cell, placement, &vertices[vertex_count]));
     }
     // Only now: loading a glyph can give the page a bigger texture.
     states.texture = &p_font->getTexture(character_size);
-    target.draw(vertices.data(), count, sf::Triangles, states);
+    target.draw(vertices.data(), vertex_count, sf::Triangles, states);
   } else {
     // Slower, same pixels.
     LogManager::getInstance().writeLog("DisplayManager::flush(): Warning! Out of memory. Drawing cell by cell.");
-    for (const Cell& cell : cells) {
+    for (const Cell* p_cell = first; p_cell != end; p_cell++) {
       sf::Vertex cell_vertices[MAX_CELL_VERTICES];
-      const int count = cellVertices(cell, placement, cell_vertices);
+      const int vertex_count = cellVertices(*p_cell, placement, cell_vertices);
       states.texture = &p_font->getTexture(character_size);
-      target.draw(cell_vertices, static_cast<size_t>(count), sf::Triangles, states);
+      target.draw(cell_vertices, static_cast<size_t>(vertex_count), sf::Triangles, states);
     }
   }
   if (placement.clip) {
     target.setView(view);
   }
   ink_on = false;
-  cells.clear();
 }
 
 // The pixels [first, end) of a row of size pixels whose centres a shape from
@@ -182,7 +218,7 @@ void CellBatch::pixelsCovered(float low, float high, int size, int& first, int& 
   end = static_cast<int>(std::floor(std::min(std::max(high - 0.5f + SLACK, -1.0f), limit - 1.0f))) + 1;
 }
 
-bool CellBatch::startInk(const sf::RenderTarget& target) {
+bool CellBatch::startInk(const sf::RenderTarget& target, size_t count) {
   const sf::View& view = target.getView();
   const sf::Vector2u size = target.getSize();
   const sf::Vector2f pixels(static_cast<float>(size.x), static_cast<float>(size.y));
@@ -199,8 +235,8 @@ bool CellBatch::startInk(const sf::RenderTarget& target) {
     ink_tiles.assign(static_cast<size_t>(ink_columns) * static_cast<size_t>(ink_rows), -1);
     ink_boxes.clear();
     ink_links.clear();
-    ink_boxes.reserve(cells.size());
-    ink_links.reserve(cells.size() * 4);
+    ink_boxes.reserve(count);
+    ink_links.reserve(count * 4);
   } catch (const std::bad_alloc&) {
     // Whole backgrounds: slower, same pixels.
     return false;

@@ -6,6 +6,8 @@
 //   batch.setLook(text, rectangle);          // font, size, style; cell size, background
 //   batch.add(CellBatch::Cell{128.0f, 96.0f, 'M', sf::Color::Red});
 //   batch.flush(window, window_is_clear);    // one draw call; the batch is empty after
+//
+// The cell canvas draws chosen cells of a batch again with draw().
 #pragma once
 
 #include <vector>
@@ -39,6 +41,18 @@ class CellBatch {
   // not copied and must outlive the cells drawn with it; a text without a font
   // makes flush draw nothing.
   void setLook(const sf::Text& text, const sf::RectangleShape& rectangle);
+  /// The look's background colour.
+  sf::Color getBackground() const;
+  /// Changes with every setLook, so that whoever keeps drawn cells knows when
+  /// the same cells would come out differently.
+  unsigned int getLookSerial() const;
+  /// The font's page that the glyphs of the look are sampled from; null
+  /// without a font.
+  const sf::Texture* getPage() const;
+  /// The rectangle, in the coordinates cells are given in, that drawing cell
+  /// may change: its background and its glyph's quad together. False when it
+  /// cannot be told (no font, or a position that is no finite number).
+  bool cellExtent(const Cell& cell, sf::FloatRect& extent);
 
   // Appends a cell. False when there is no memory for it; the batch then
   // holds what it held.
@@ -56,6 +70,9 @@ class CellBatch {
   // Without memory for the vertices the cells are drawn one at a time, with a
   // warning in the log.
   void flush(sf::RenderTarget& target, bool target_clear = false);
+  /// Draws count cells from first into target as flush draws the batch's own,
+  /// and leaves the batch as it is. first may point into getCells().
+  void draw(sf::RenderTarget& target, const Cell* first, size_t count, bool target_clear = false);
 
  private:
   // Where one character's glyph quad lies relative to its cell's glyph origin,
@@ -88,7 +105,7 @@ class CellBatch {
   };
   static void pixelsCovered(float low, float high, int size, int& first, int& end);
   // Whether backgrounds may be trimmed on this target; resets the record.
-  bool startInk(const sf::RenderTarget& target);
+  bool startInk(const sf::RenderTarget& target, size_t count);
   // Files a glyph's quad (target pixels); false when it covers no pixel of
   // the target and need not be drawn.
   bool addInk(float left, float top, float right, float bottom);
@@ -104,6 +121,7 @@ class CellBatch {
   float cell_width;
   float cell_height;
   sf::Color background;
+  unsigned int look_serial;
   // Both kept from frame to frame, so that a pass allocates nothing once warm.
   std::vector<Cell> cells;
   std::vector<sf::Vertex> vertices;

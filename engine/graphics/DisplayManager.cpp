@@ -11,6 +11,7 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/CellCanvas.h>
 #include <zephel/graphics/TerminalDisplay.h>
 #include <zephel/platform/platform.h>
 #include <zephel/platform/terminal.h>
@@ -45,7 +46,9 @@ DisplayManager::DisplayManager()
       background(sf::Color::Black),
       p_cell_text(),
       p_batch(),
+      p_canvas(),
       window_clear(false),
+      frame_direct(false),
       p_terminal() {
   setType("DisplayManager");
 }
@@ -170,8 +173,32 @@ int DisplayManager::startUp() {
     p_batch->clear();
     p_batch->add(CellBatch::Cell{0.0f, 0.0f, 'x', sf::Color::White});
     p_batch->flush(*p_window);
+    // The same for the image of the last frame, drawn whole and then in part.
+    // Without it (no memory, no off-screen image) the window is drawn the
+    // plain way: slower, same pixels.
+    try {
+      p_canvas.reset(new CellCanvas());
+    } catch (const std::bad_alloc&) {
+      p_canvas.reset();
+    }
+    if (p_canvas) {
+      // The image stays in the window itself where showing a frame leaves the
+      // back buffer as it was; the texture is warmed up all the same, for the
+      // tests that try it.
+      const bool keep_window = p_canvas->probe(*p_window, background);
+      for (const bool keep : {false, true}) {
+        p_canvas->setKeepWindow(keep);
+        p_batch->add(CellBatch::Cell{0.0f, 0.0f, 'x', sf::Color::White});
+        p_canvas->present(*p_batch, *p_window);
+        p_canvas->present(*p_batch, *p_window);
+        p_batch->clear();
+      }
+      p_canvas->setKeepWindow(keep_window);
+      log_manager.writeLog(5, "DisplayManager::startUp(): frames kept in the %s.", keep_window ? "window" : "texture");
+    }
     p_window->clear(background);
     window_clear = true;
+    frame_direct = false;
   }
 
   Manager::startUp();
@@ -180,6 +207,8 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
+  // Before the window: the image is drawn through the window's context.
+  p_canvas.reset();
   if (p_terminal) {
     p_terminal->close();
   }
@@ -193,6 +222,7 @@ void DisplayManager::shutDown() {
     p_batch->clear();
   }
   window_clear = false;
+  frame_direct = false;
   Manager::shutDown();
   LogManager::getInstance().writeLog(5, "DisplayManager::shutDown(): successfully stopped.");
 }
@@ -277,16 +307,48 @@ int DisplayManager::presentFrame() {
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
   }
-  p_batch->flush(*p_window, window_clear);
+  if (frame_direct) {
+    p_batch->flush(*p_window, window_clear);
+  } else {
+    drawFrame();
+  }
   p_window->display();
-  p_window->clear(background);
-  window_clear = true;
+  if (!p_canvas) {
+    p_window->clear(background);
+    window_clear = true;
+  }
+  frame_direct = false;
   return 0;
+}
+
+void DisplayManager::drawFrame() {
+  if (p_canvas) {
+    if (p_canvas->present(*p_batch, *p_window)) {
+      window_clear = false;
+      return;
+    }
+    // The window holds an earlier frame; the canvas draws all next time.
+    p_window->clear(background);
+    window_clear = true;
+  }
+  p_batch->flush(*p_window, window_clear);
+  window_clear = false;
 }
 
 int DisplayManager::flush() {
   if (!p_window || !p_batch) {
     return -1;
+  }
+  if (!frame_direct) {
+    // The characters so far go in as a frame of their own; whatever comes
+    // after the caller's drawing must lie on top of it, so the rest of the
+    // pass is drawn straight into the window.
+    frame_direct = true;
+    drawFrame();
+    if (p_canvas) {
+      p_canvas->windowDrawnInto();
+    }
+    return 0;
   }
   // Until now only the batch has drawn on the cleared window; whatever the
   // caller draws next leaves it no longer clear.
@@ -394,6 +456,8 @@ sf::RenderWindow* DisplayManager::getWindow() const { return p_window.get(); }
 const sf::Font& DisplayManager::getFont() const { return font; }
 
 CellBatch* DisplayManager::getCellBatch() const { return p_batch.get(); }
+
+CellCanvas* DisplayManager::getCellCanvas() const { return p_canvas.get(); }
 
 float cellWidth() {
   const DisplayManager& display = DisplayManager::getInstance();

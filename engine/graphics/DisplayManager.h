@@ -1,8 +1,11 @@
 /// \class zp::DisplayManager
 /// The one graphics window, seen as a grid of character cells, with the colour and
 /// cell/pixel conversions. A singleton that owns the window and its drawing helpers.
-/// The characters of a pass are collected and drawn in one call when the frame is
-/// shown, or earlier when something else draws straight into the window.
+/// The characters of a pass are collected; when the frame is shown, those that
+/// changed since the last frame are drawn into an image of the window kept from
+/// frame to frame, which then covers the window. Whatever draws straight into the
+/// window calls flush() first: the characters so far go in then, and the rest of
+/// the pass is drawn straight into the window too.
 ///
 /// Positions are world positions in cells; the display takes off the corner
 /// of the world manager's view. In headless mode (configuration "headless")
@@ -30,6 +33,7 @@
 namespace zp {
 
 class CellBatch;
+class CellCanvas;
 class TerminalDisplay;
 
 class DisplayManager : public Manager {
@@ -71,15 +75,19 @@ class DisplayManager : public Manager {
   /// headless or not started ("%s not started!"); the single characters'
   /// results are not reported.
   int drawText(Vector world_pos, std::string text, Alignment alignment, Color color);
-  /// Shows what was drawn since the last call and clears the back buffer to
-  /// the background colour. 0, or -1 when headless, without a window, or not
+  /// Shows what was drawn since the last call. Characters that stand where
+  /// they stood in the last frame, with the same look, are not drawn again;
+  /// the next pass starts from a frame of nothing but the background all the
+  /// same. 0, or -1 when headless, without a window, or not
   /// started ("%s not started!").
   int presentFrame();
 
-  /// Draws the characters collected so far into the window in one call.
-  /// Whatever draws straight into the window (or clears it) calls flush()
-  /// first, so that the order of everything drawn stays. 0, or -1 when there
-  /// is no window.
+  /// Brings the window up to the characters collected so far, and makes the
+  /// rest of the pass draw its characters straight into the window. Whatever
+  /// draws straight into the window (or clears it) calls flush() first, so that
+  /// the order of everything drawn stays; drawing into the window without it,
+  /// the next presentFrame covers that drawing. 0, or -1 when there is no
+  /// window.
   int flush();
 
   /// Whether the display is a terminal (the configuration's display is
@@ -113,9 +121,17 @@ class DisplayManager : public Manager {
   /// and benchmarks to draw elsewhere (its class is not installed). Null until
   /// the display first starts with a window.
   CellBatch* getCellBatch() const;
+  /// The last frame's characters as the window was drawn with them, for the
+  /// engine's own tests and benchmarks (its class is not installed). Null
+  /// until the display first starts with a window, and after shut-down.
+  CellCanvas* getCellCanvas() const;
 
  private:
   DisplayManager();
+  // Draws the characters collected since the last frame into the window: the
+  // changed ones through the canvas, all of them when there is none or it
+  // cannot keep this frame.
+  void drawFrame();
 
   sf::Font font;
   std::unique_ptr<sf::RenderWindow> p_window;
@@ -129,8 +145,14 @@ class DisplayManager : public Manager {
   // Drawn with the text and the rectangle above; kept from one start-up to the
   // next, so that its memory, once grown, stays.
   std::unique_ptr<CellBatch> p_batch;
-  // True from clearing the window in presentFrame until the next flush.
+  // The last frame's characters, made at start-up; null when the window is
+  // drawn the plain way, every character every frame.
+  std::unique_ptr<CellCanvas> p_canvas;
+  // True while the window holds nothing but the background.
   bool window_clear;
+  // True from the first flush of a pass to its presentFrame: the pass draws
+  // straight into the window.
+  bool frame_direct;
   // The screen in terminal mode; null otherwise.
   std::unique_ptr<TerminalDisplay> p_terminal;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -109,6 +110,25 @@ sf::Image shownPixels(void* p_display, unsigned long window, unsigned width, uns
   if (p_display == nullptr) return image;
   XImage* p_image = XGetImage(static_cast<Display*>(p_display), window, 0, 0, width, height, AllPlanes, ZPixmap);
   if (p_image == nullptr) return image;
+  if (p_image->bits_per_pixel == 32 && p_image->byte_order == LSBFirst && p_image->red_mask == 0xff0000 &&
+      p_image->green_mask == 0xff00 && p_image->blue_mask == 0xff) {
+    // The usual layout of a 24-bit screen, read row by row: frame sequences
+    // read hundreds of windows.
+    std::vector<sf::Uint8> pixels(static_cast<size_t>(width) * height * 4);
+    for (unsigned y = 0; y < height; y++) {
+      const auto* p_row = reinterpret_cast<const unsigned char*>(p_image->data + y * p_image->bytes_per_line);
+      sf::Uint8* p_out = &pixels[static_cast<size_t>(y) * width * 4];
+      for (unsigned x = 0; x < width; x++) {
+        p_out[4 * x] = p_row[4 * x + 2];
+        p_out[4 * x + 1] = p_row[4 * x + 1];
+        p_out[4 * x + 2] = p_row[4 * x];
+        p_out[4 * x + 3] = 255;
+      }
+    }
+    XDestroyImage(p_image);
+    image.create(width, height, pixels.data());
+    return image;
+  }
   for (unsigned y = 0; y < height; y++)
     for (unsigned x = 0; x < width; x++) {
       const unsigned long pixel = XGetPixel(p_image, static_cast<int>(x), static_cast<int>(y));

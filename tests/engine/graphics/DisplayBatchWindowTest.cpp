@@ -338,11 +338,14 @@ TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
     std::function<void()> per_cell;
   };
   Cells cells;
+  // The reference is drawn straight into the window, after flush() as every
+  // such drawing is.
   const auto collect = [&](const std::function<void()>& draw) {
     batch().clear();
     draw();
     cells = batch().getCells();
     batch().clear();
+    display().flush();
   };
   const Frame frames[] = {
       {"a full screen", full_screen,
@@ -440,6 +443,7 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
   const Cells cells = batch().getCells();
   batch().clear();
   ASSERT_EQ(cells.size(), 5760u);
+  display().flush();
   reference.drawCells(window, cells);
   display().presentFrame();
   window.getPosition();
@@ -490,14 +494,17 @@ TEST_F(DisplayBatchWindowTest, TheGamesStartAndPlayScreensAreDrawnAsPerCell) {
 }
 
 // Once the batch has grown to a full screen, collecting another full screen
-// asks for no memory, and drawing it asks for no more than drawing one cell:
-// what is left is the graphics library's own, one context lock per draw call.
+// asks for no memory; showing it again unchanged asks for none at all, and
+// drawing it anew, whole or around one changed cell, asks for no more than a
+// few blocks: what is left is the graphics library's own, one context lock per
+// draw call.
 TEST_F(DisplayBatchWindowTest, AWarmPassAllocatesNothingForItsCells) {
-  const auto full_screen = [] {
+  int shift = 0;
+  const auto full_screen = [&shift] {
     for (int y = 0; y < 24; y++)
       for (int x = 0; x < 80; x++)
         display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
-                                static_cast<char>(' ' + (x + y) % 95), ALL_COLORS[(x + y) % 8]);
+                                static_cast<char>(' ' + (x + y + shift) % 95), ALL_COLORS[(x + y) % 8]);
   };
   const auto count = [](const std::function<void()>& work) {
     allocations = 0;
@@ -506,17 +513,28 @@ TEST_F(DisplayBatchWindowTest, AWarmPassAllocatesNothingForItsCells) {
     counting = false;
     return allocations.load();
   };
+  const auto present = [] { ASSERT_EQ(display().presentFrame(), 0); };
+  // Every way of drawing a frame once: whole, unchanged, in part.
   for (int pass = 0; pass < 2; pass++) {
-    full_screen();
-    ASSERT_EQ(display().presentFrame(), 0);
+    shift = pass;
+    for (int frame = 0; frame < 3; frame++) {
+      full_screen();
+      if (frame == 2) display().drawCharacter(zp::Vector(1, 1), 'a', zp::RED);
+      present();
+    }
   }
   EXPECT_EQ(count(full_screen), 0);
   EXPECT_EQ(batch().getCells().size(), 80u * 24u);
-  const int drawing_a_screen = count([] { display().presentFrame(); });
-  display().drawCharacter(zp::Vector(1, 1), 'a', zp::RED);
-  const int drawing_a_cell = count([] { display().presentFrame(); });
-  EXPECT_EQ(drawing_a_screen, drawing_a_cell);
-  EXPECT_LE(drawing_a_cell, 4);
+  // The screen of the last frame but its one cell: drawn in part.
+  const int drawing_a_cell = count(present);
+  full_screen();
+  const int drawing_nothing = count(present);
+  shift = 2;
+  full_screen();
+  const int drawing_a_screen = count(present);
+  EXPECT_EQ(drawing_nothing, 0);
+  EXPECT_LE(drawing_a_screen, 4);
+  EXPECT_LE(drawing_a_cell, 8);
 
   // The counter does count: more cells than ever before grow the batch.
   EXPECT_GT(count([&] {
