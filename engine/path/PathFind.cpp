@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include <zephel/core/LogManager.h>
@@ -12,6 +13,7 @@
 #include <zephel/path/PathManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Object.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
 
@@ -62,27 +64,56 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   try {
     if (cells > MAX_GRAPH_CELLS) throw std::bad_alloc();
-    // Nodes and discovery numbers stay unwritten until a search reaches them,
-    // so a search that stays local never touches most of the memory.
-    node_graph.reset(new PathNode[cells]);
-    discovery.reset(new uint32_t[cells]);
-    cell_state.assign(cells, NEW);
-    blocked.assign(cells, UNKNOWN);
+    store = PathManager::getInstance().takeStorage(width, height);
+    // A new search number makes every cell new to this search, and a new
+    // sweep forgets the blocked cells of the last object and goal.
+    if (++store->search >= (1u << 30)) {
+      std::fill(store->visit.get(), store->visit.get() + cells, 0u);
+      store->search = 1;
+    }
+    forgetBlocked();
     has_graph = true;
     graph_width = width;
     graph_height = height;
-    if (inGraph(start_x, start_y)) node_graph[index(start_x, start_y)].g = 0.0f;
+    blocked_stamp = PathManager::getInstance().getWorldStamp();
+    if (inGraph(start_x, start_y)) store->nodes[index(start_x, start_y)].g = 0.0f;
   } catch (const std::bad_alloc&) {
-    node_graph.reset();
-    discovery.reset();
-    cell_state = {};
-    blocked = {};
+    store.reset();
     LogManager::getInstance().writeLog("PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
                                        width, height);
   }
 }
 
-PathFind::~PathFind() = default;
+PathFind::~PathFind() {
+  if (store) PathManager::getInstance().keepStorage(std::move(store));
+}
+
+std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) {
+  size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::unique_ptr<Storage> storage(new Storage);
+  storage->width = width;
+  storage->height = height;
+  storage->chunks_across = (width + CHUNK - 1) >> CHUNK_SHIFT;
+  size_t chunks =
+      static_cast<size_t>(storage->chunks_across) * static_cast<size_t>((height + CHUNK - 1) >> CHUNK_SHIFT);
+  // Nodes, discovery numbers and blocked states stay unwritten until a search
+  // reaches them, so a search that stays local never touches most of them.
+  storage->nodes.reset(new PathNode[cells]);
+  storage->discovery.reset(new uint32_t[cells]);
+  storage->blocked.reset(new uint8_t[cells]);
+  storage->visit.reset(new uint32_t[cells]());
+  storage->swept.reset(new uint32_t[chunks]());
+  return storage;
+}
+
+void PathFind::forgetBlocked() {
+  if (++store->sweep == 0) {
+    size_t chunks =
+        static_cast<size_t>(store->chunks_across) * static_cast<size_t>((store->height + CHUNK - 1) >> CHUNK_SHIFT);
+    std::fill(store->swept.get(), store->swept.get() + chunks, 0u);
+    store->sweep = 1;
+  }
+}
 
 Object* PathFind::getObject() const { return p_object; }
 
@@ -103,39 +134,149 @@ int PathFind::cellOf(float coordinate) {
   return static_cast<int>(rounded);
 }
 
-bool PathFind::computeBlocked(int x, int y) const {
-  ObjectList collisions =
-      WorldManager::getInstance().getCollisions(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
-  ObjectListIterator li(&collisions);
-  for (li.first(); !li.isDone(); li.next()) {
-    const Object* p_o = li.currentObject();
-    if (p_o->getSolidness() != HARD) continue;
-    // Only the first HARD object decides: one that holds the goal never
-    // blocks, so a goal inside an obstacle stays reachable.
-    Vector goal_position(static_cast<float>(goal.first), static_cast<float>(goal.second));
-    return !boxContainsPosition(getWorldBox(p_o), goal_position);
+namespace {
+
+// Coordinates up to this size are summed in float with an error far below a
+// cell, so that a range worked out in double with a margin of two cells holds
+// every cell the float comparisons accept.
+constexpr double MODERATE = 4194304.0;
+
+bool moderate(double value) { return value > -MODERATE && value < MODERATE; }
+
+// The cells c in [first, last] for which the collision query's comparisons on
+// one axis accept the seeker's box placed at c: the seeker's interval starts
+// at seeker + c and ends seeker_size further, the object's starts at low and
+// ends at high, all summed in float as getWorldBox and the query sum them.
+// Sets accept[c - first] and returns whether any was accepted.
+bool acceptedCells(float seeker, float seeker_size, float low, float size, int first, int last, bool* accept) {
+  float high = low + size;
+  int from = first;
+  int to = last;
+  double reach = seeker_size > 0.0f ? seeker_size : 0.0;
+  double far_end = high > low ? high : low;
+  if (moderate(seeker) && moderate(reach) && moderate(low) && moderate(far_end)) {
+    from = std::max(first, static_cast<int>(std::floor(low - seeker - reach)) - 2);
+    to = std::min(last, static_cast<int>(std::ceil(far_end - seeker)) + 2);
   }
-  return false;
+  bool any = false;
+  for (int c = first; c <= last; c++) accept[c - first] = false;
+  for (int c = from; c <= to; c++) {
+    float q = seeker + static_cast<float>(c);
+    float q_far = q + seeker_size;
+    // boxIntersectsBox's comparisons on this axis, in its order.
+    bool meets = (q <= low && low <= q_far) || (low <= q && q <= high);
+    accept[c - first] = meets;
+    any = any || meets;
+  }
+  return any;
 }
 
-bool PathFind::isBlocked(int x, int y) {
-  Blocked& state = blocked[index(x, y)];
-  if (state == UNKNOWN) state = computeBlocked(x, y) ? BLOCKED : FREE;
-  return state == BLOCKED;
+}  // namespace
+
+void PathFind::sweepChunk(int chunk_x, int chunk_y) {
+  int x0 = chunk_x << CHUNK_SHIFT;
+  int y0 = chunk_y << CHUNK_SHIFT;
+  int x1 = std::min(x0 + CHUNK, graph_width) - 1;
+  int y1 = std::min(y0 + CHUNK, graph_height) - 1;
+  for (int y = y0; y <= y1; y++) std::fill_n(&store->blocked[index(x0, y)], x1 - x0 + 1, uint8_t(0));
+  store->swept[chunk_y * store->chunks_across + chunk_x] = store->sweep;
+
+  Box box = p_object->getBox();
+  float bx = box.getCorner().getX();
+  float by = box.getCorner().getY();
+  float bw = box.getHorizontal();
+  float bh = box.getVertical();
+
+  // The solid objects that the object's box can meet anywhere in the chunk,
+  // in filing order: those meeting the box that holds all of its placements,
+  // with a margin. A box too odd to bound that way is tested against every
+  // solid object.
+  SceneGraph& scene_graph = WorldManager::getInstance().getSceneGraph();
+  double left = static_cast<double>(bx) + x0 - 2.0;
+  double top = static_cast<double>(by) + y0 - 2.0;
+  double right = static_cast<double>(bx) + x1 + std::max(0.0, static_cast<double>(bw)) + 2.0;
+  double bottom = static_cast<double>(by) + y1 + std::max(0.0, static_cast<double>(bh)) + 2.0;
+  bool bounded = moderate(left) && moderate(right) && moderate(top) && moderate(bottom) && moderate(bw) && moderate(bh);
+  const ObjectList candidates =
+      bounded ? scene_graph.solidObjectsMeeting(Box(Vector(static_cast<float>(left), static_cast<float>(top)),
+                                                    static_cast<float>(right - left), static_cast<float>(bottom - top)),
+                                                p_object)
+              : scene_graph.solidObjects();
+
+  bool across[CHUNK];
+  bool down[CHUNK];
+  Vector goal_position(static_cast<float>(goal.first), static_cast<float>(goal.second));
+  ObjectListIterator li(&candidates);
+  for (li.first(); !li.isDone(); li.next()) {
+    const Object* p_o = li.currentObject();
+    if (p_o == p_object || p_o->getSolidness() != HARD) continue;
+    Box other = getWorldBox(p_o);
+    if (!acceptedCells(bx, bw, other.getCorner().getX(), other.getHorizontal(), x0, x1, across)) continue;
+    if (!acceptedCells(by, bh, other.getCorner().getY(), other.getVertical(), y0, y1, down)) continue;
+    // Only the first HARD object at a cell decides: one that holds the goal
+    // never blocks, so a goal inside an obstacle stays reachable.
+    uint8_t mark = boxContainsPosition(other, goal_position) ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
+    for (int y = y0; y <= y1; y++) {
+      if (!down[y - y0]) continue;
+      uint8_t* row = &store->blocked[index(0, y)];
+      for (int x = x0; x <= x1; x++)
+        if (across[x - x0] && row[x] == 0) row[x] = mark;
+    }
+  }
+}
+
+bool PathFind::blockedAt(int x, int y) {
+  if (!has_graph || !p_object || !inGraph(x, y)) return false;
+  unsigned long long stamp = PathManager::getInstance().getWorldStamp();
+  if (stamp != blocked_stamp) {
+    forgetBlocked();
+    blocked_stamp = stamp;
+  }
+  return isBlocked(x, y);
+}
+
+uint64_t PathFind::openKey(float f, uint32_t sequence) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return (static_cast<uint64_t>(bits) << 32) | (UINT32_MAX - sequence);
 }
 
 void PathFind::pushOpen(int x, int y) {
   int i = index(x, y);
-  open_heap.push_back(OpenEntry{node_graph[i].f, discovery[i], x, y});
-  std::push_heap(open_heap.begin(), open_heap.end(), LaterIsBetter());
+  OpenEntry entry{openKey(store->nodes[i].f, store->discovery[i]), x, y};
+  open_heap.push_back(entry);
+  size_t hole = open_heap.size() - 1;
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 4;
+    if (open_heap[parent].key <= entry.key) break;
+    open_heap[hole] = open_heap[parent];
+    hole = parent;
+  }
+  open_heap[hole] = entry;
 }
 
 bool PathFind::popOpen(int& x, int& y) {
   while (!open_heap.empty()) {
     OpenEntry top = open_heap.front();
-    std::pop_heap(open_heap.begin(), open_heap.end(), LaterIsBetter());
+    OpenEntry last = open_heap.back();
     open_heap.pop_back();
-    if (cell_state[index(top.x, top.y)] != OPEN) continue;
+    size_t size = open_heap.size();
+    if (size > 0) {
+      size_t hole = 0;
+      for (;;) {
+        size_t child = hole * 4 + 1;
+        if (child >= size) break;
+        size_t best = child;
+        size_t end = std::min(child + 4, size);
+        for (size_t c = child + 1; c < end; c++)
+          if (open_heap[c].key < open_heap[best].key) best = c;
+        if (last.key <= open_heap[best].key) break;
+        open_heap[hole] = open_heap[best];
+        hole = best;
+      }
+      open_heap[hole] = last;
+    }
+    if (stateOf(index(top.x, top.y)) != OPEN) continue;
     x = top.x;
     y = top.y;
     return true;
@@ -169,7 +310,7 @@ int PathFind::step() {
   // Blocked states stay valid only while the world cannot change.
   unsigned long long stamp = PathManager::getInstance().getWorldStamp();
   if (stamp != blocked_stamp) {
-    std::fill(blocked.begin(), blocked.end(), UNKNOWN);
+    forgetBlocked();
     blocked_stamp = stamp;
   }
 
@@ -186,7 +327,7 @@ int PathFind::step() {
   } else {
     --open_count;
   }
-  cell_state[index(x, y)] = CLOSED;
+  store->visit[index(x, y)] = (store->search << 2) | CLOSED;
 
   if (x == goal.first && y == goal.second) found = true;
   if (p_target) {
@@ -194,6 +335,8 @@ int PathFind::step() {
     Box there = getWorldBox(p_target, Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
     if (boxIntersectsBox(here, there)) {
       found = true;
+      // Which cells are blocked depends on the goal.
+      if (goal != std::make_pair(x, y)) forgetBlocked();
       goal = {x, y};
     }
   }
@@ -204,7 +347,11 @@ int PathFind::step() {
   Box boundary = WorldManager::getInstance().getBoundary();
   int width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
   int height = std::min(cellsIn(boundary.getVertical()), graph_height);
-  float g = node_graph[index(x, y)].g;
+  PathNode* nodes = store->nodes.get();
+  uint32_t* visit = store->visit.get();
+  const uint32_t open_mark = (store->search << 2) | OPEN;
+  const uint32_t closed_mark = (store->search << 2) | CLOSED;
+  float g = nodes[index(x, y)].g;
 
   // Neighbours row by row from above, left to right: the order decides which
   // of two equally good cells is discovered, and so expanded, first.
@@ -215,18 +362,18 @@ int PathFind::step() {
       int ny = y + dy;
       if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
       int i = index(nx, ny);
-      if (cell_state[i] == CLOSED) continue;
+      if (visit[i] == closed_mark) continue;
       if (isBlocked(nx, ny)) continue;
       // A diagonal may pass one blocked corner, not two.
       if (dx != 0 && dy != 0 && isBlocked(nx, y) && isBlocked(x, ny)) continue;
       float g_new = (dx != 0 && dy != 0 ? DIAGONAL_STEP : STRAIGHT_STEP) + g;
-      PathNode& node = node_graph[i];
-      bool discovered = cell_state[i] != OPEN;
+      PathNode& node = nodes[i];
+      bool discovered = visit[i] != open_mark;
       // An equal cost replaces the recorded parent too.
       if (!discovered && g_new > node.g) continue;
       if (discovered) {
-        cell_state[i] = OPEN;
-        discovery[i] = next_sequence++;
+        visit[i] = open_mark;
+        store->discovery[i] = next_sequence++;
         ++open_count;
       }
       float f_new = g_new + straightLine(goal.first - nx, goal.second - ny);
@@ -266,7 +413,7 @@ Path PathFind::route() const {
       return Path();
     }
     nodes.push_back(Vector(static_cast<float>(cell.first), static_cast<float>(cell.second)));
-    const PathNode& node = node_graph[index(cell.first, cell.second)];
+    const PathNode& node = store->nodes[index(cell.first, cell.second)];
     cell = {node.parent_x, node.parent_y};
   }
   nodes.push_back(Vector(static_cast<float>(start.first), static_cast<float>(start.second)));

@@ -1,5 +1,7 @@
 #include <zephel/world/SceneGraph.h>
 
+#include <new>
+
 #include <zephel/core/Config.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
@@ -28,9 +30,10 @@ bool listed(const ObjectList& list, const Object* p_o) {
 
 }  // namespace
 
-SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true) {}
+SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true), deletion_depth(0) {}
 
 int SceneGraph::startUp() {
+  settleDeletions();
   type_map.clear();
   LogManager::getInstance().writeLog(1, "Scenegraph configuration: SIMPLE");
   const Config& config = Config::getInstance();
@@ -45,9 +48,13 @@ int SceneGraph::startUp() {
   return 0;
 }
 
-void SceneGraph::shutDown() { type_map.clear(); }
+void SceneGraph::shutDown() {
+  settleDeletions();
+  type_map.clear();
+}
 
 int SceneGraph::insertObject(Object* p_o) {
+  settleFor(p_o);
   LogManager& log_manager = LogManager::getInstance();
   if (!p_o->isActive()) return inactive_objects.insert(p_o);
 
@@ -82,6 +89,7 @@ int SceneGraph::insertObject(Object* p_o) {
 }
 
 int SceneGraph::removeObject(Object* p_o) {
+  settleFor(p_o);
   bool failed = false;
   if (!p_o->isActive()) {
     failed = inactive_objects.remove(p_o) != 0;
@@ -111,6 +119,7 @@ int SceneGraph::removeObject(Object* p_o) {
 
 int SceneGraph::updateActive(Object* p_o, bool new_active) {
   if (p_o->isActive() == new_active) return 0;
+  settleFor(p_o);
   LogManager& log_manager = LogManager::getInstance();
   // An object the world does not hold (made before it started, or taken out)
   // belongs to whoever made it: filing it now would hand it to the world too,
@@ -180,6 +189,7 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
 
 int SceneGraph::updateAltitude(Object* p_o, int new_altitude) {
   if (!p_o->isActive()) return 0;
+  settleFor(p_o);
   LogManager& log_manager = LogManager::getInstance();
   if (!altitudeInRange(new_altitude)) {
     log_manager.writeLog("SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.", new_altitude, 0,
@@ -206,6 +216,7 @@ int SceneGraph::updateAltitude(Object* p_o, int new_altitude) {
 
 int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
   if (!p_o->isActive()) return 0;
+  settleFor(p_o);
   bool solid_now = p_o->isSolid();
   bool solid_next = new_solidness == HARD || new_solidness == SOFT;
   if (solid_now && new_solidness == SPECTRAL) {
@@ -229,6 +240,7 @@ int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
 
 int SceneGraph::updateVisible(Object* p_o, bool new_visible) {
   if (!p_o->isActive() || p_o->isVisible() == new_visible) return 0;
+  settleFor(p_o);
   int altitude = p_o->getAltitude();
   bool ok = altitudeInRange(altitude);
   if (new_visible) {
@@ -247,6 +259,7 @@ int SceneGraph::updateVisible(Object* p_o, bool new_visible) {
 }
 
 int SceneGraph::updateType(Object* p_o, std::string new_type) {
+  settleFor(p_o);
   std::string old_type = p_o->getType();
   auto entry = type_map.find(old_type);
   if (entry == type_map.end() || entry->second.remove(p_o) != 0) {
@@ -273,9 +286,16 @@ int SceneGraph::updatePosition(Object* p_o, Vector new_position) {
   return 0;
 }
 
-ObjectList SceneGraph::activeObjects() const { return objects; }
+ObjectList SceneGraph::activeObjects() const { return present(objects); }
 
-ObjectList SceneGraph::inactiveObjects() const { return inactive_objects; }
+ObjectList SceneGraph::inactiveObjects() const { return present(inactive_objects); }
+
+void SceneGraph::copyActiveObjects(std::vector<Object*>& copy) const {
+  copy.clear();
+  ObjectListIterator li(&objects);
+  for (li.first(); !li.isDone(); li.next())
+    if (!isLeaving(li.currentObject())) copy.push_back(li.currentObject());
+}
 
 ObjectList SceneGraph::visibleObjects(int altitude) const {
   if (!altitudeInRange(altitude)) {
@@ -283,15 +303,15 @@ ObjectList SceneGraph::visibleObjects(int altitude) const {
                                        0, MAX_ALTITUDE);
     return ObjectList();
   }
-  return visible_objects[altitude];
+  return present(visible_objects[altitude]);
 }
 
-ObjectList SceneGraph::solidObjects() const { return solid_objects; }
+ObjectList SceneGraph::solidObjects() const { return present(solid_objects); }
 
 ObjectList SceneGraph::objectsOfType(std::string type) const {
   auto entry = type_map.find(type);
   if (entry == type_map.end()) return ObjectList();
-  return entry->second;
+  return present(entry->second);
 }
 
 ObjectList SceneGraph::getCollisions(const Object* p_o, Vector where) const {
@@ -308,10 +328,23 @@ ObjectList SceneGraph::scanCollisions(const Object* p_o, Vector where) const {
   ObjectListIterator li(&solid_objects);
   for (li.first(); !li.isDone(); li.next()) {
     Object* p_other = li.currentObject();
-    if (p_other == p_o) continue;
+    if (p_other == p_o || isLeaving(p_other)) continue;
     if (boxIntersectsBox(getWorldBox(p_other), moved)) collisions.insert(p_other);
   }
   return collisions;
+}
+
+ObjectList SceneGraph::solidObjectsMeeting(Box box, const Object* p_exclude) const {
+  ObjectList found;
+  if (index_current && solid_index.query(box, p_exclude, found) == 0) return found;
+  found.clear();
+  ObjectListIterator li(&solid_objects);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_other = li.currentObject();
+    if (p_other == p_exclude || isLeaving(p_other)) continue;
+    if (boxIntersectsBox(getWorldBox(p_other), box)) found.insert(p_other);
+  }
+  return found;
 }
 
 int SceneGraph::setIndexed(bool new_indexed) {
@@ -351,7 +384,9 @@ int SceneGraph::rebuildIndex() {
   solid_index.clear();
   next_rank = 0;
   index_current = true;
-  ObjectListIterator li(&solid_objects);
+  // Objects that have left are dead: they must not be filed again.
+  ObjectList solid = present(solid_objects);
+  ObjectListIterator li(&solid);
   for (li.first(); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
     if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
@@ -368,6 +403,141 @@ int SceneGraph::rebuildIndex() {
 void SceneGraph::dropIndex() {
   solid_index.clear();
   index_current = false;
+}
+
+bool SceneGraph::isLeaving(const Object* p_o) const {
+  return !leaving.empty() && leaving_index.find(p_o) != leaving_index.end();
+}
+
+ObjectList SceneGraph::present(const ObjectList& list) const {
+  if (leaving.empty()) return list;
+  ObjectList kept;
+  ObjectListIterator li(&list);
+  for (li.first(); !li.isDone(); li.next())
+    if (!isLeaving(li.currentObject())) kept.insert(li.currentObject());
+  return kept;
+}
+
+void SceneGraph::settleFor(const Object* p_o) {
+  if (isLeaving(p_o)) settleDeletions();
+}
+
+void SceneGraph::beginDeletions() { deletion_depth++; }
+
+void SceneGraph::endDeletions() {
+  if (deletion_depth > 0) deletion_depth--;
+  if (deletion_depth == 0) settleDeletions();
+}
+
+int SceneGraph::removeDeletedObject(Object* p_o) {
+  if (deletion_depth == 0 || p_o == nullptr) return removeObject(p_o);
+  settleFor(p_o);
+  Leaving entry{p_o->getId(), p_o, std::string(), 0, 0};
+  if (!p_o->isActive()) {
+    entry.lists = IN_INACTIVE;
+  } else {
+    entry.lists = IN_OBJECTS | IN_TYPE;
+    entry.type = p_o->getType();
+    entry.altitude = p_o->getAltitude();
+    // An altitude outside the range is a failure, found when the pass ends.
+    if (p_o->isVisible()) entry.lists |= IN_VISIBLE;
+    if (p_o->isSolid()) {
+      entry.lists |= IN_SOLID;
+      // The index answers queries during the pass: it must let go now. An
+      // object missing from it means the index no longer mirrors the list.
+      if (index_current && solid_index.remove(p_o) != 0) {
+        LogManager::getInstance().writeLog(
+            "SceneGraph::unindexSolid(): Error! Object (id %d) missing from the spatial index. Scanning instead.",
+            p_o->getId());
+        dropIndex();
+      }
+    }
+  }
+  try {
+    leaving_index.emplace(p_o, leaving.size());
+    leaving.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    // No room to defer: take it out the slow way.
+    leaving_index.erase(p_o);
+    return removeObject(p_o);
+  }
+  return 0;
+}
+
+void SceneGraph::dropLeaving(ObjectList& list, unsigned bit, const std::string* p_type, int altitude) {
+  ObjectList kept;
+  bool dropped = false;
+  ObjectListIterator li(&list);
+  for (li.first(); !li.isDone(); li.next()) {
+    Object* p_o = li.currentObject();
+    auto found = leaving_index.find(p_o);
+    if (found != leaving_index.end()) {
+      Leaving& entry = leaving[found->second];
+      // Only the first entry goes, and only from the list the object would
+      // have been taken out of, as removeObject takes it.
+      bool filed_here = (entry.lists & bit) != 0 && (p_type == nullptr || entry.type == *p_type) &&
+                        (altitude < 0 || entry.altitude == altitude);
+      if (filed_here) {
+        entry.lists &= ~bit;
+        dropped = true;
+        continue;
+      }
+    }
+    kept.insert(p_o);
+  }
+  if (dropped) list = kept;
+}
+
+void SceneGraph::settleDeletions() {
+  if (leaving.empty()) return;
+  // A few objects are taken out one at a time, which costs no more than
+  // their places in the lists; many by one pass over each list they were in.
+  constexpr size_t ONE_AT_A_TIME = 16;
+  if (leaving.size() <= ONE_AT_A_TIME) {
+    for (Leaving& entry : leaving) {
+      Object* p_o = entry.p_object;
+      if ((entry.lists & IN_OBJECTS) && objects.remove(p_o) == 0) entry.lists &= ~IN_OBJECTS;
+      if ((entry.lists & IN_SOLID) && solid_objects.remove(p_o) == 0) entry.lists &= ~IN_SOLID;
+      if ((entry.lists & IN_INACTIVE) && inactive_objects.remove(p_o) == 0) entry.lists &= ~IN_INACTIVE;
+      if ((entry.lists & IN_VISIBLE) && altitudeInRange(entry.altitude) &&
+          visible_objects[entry.altitude].remove(p_o) == 0)
+        entry.lists &= ~IN_VISIBLE;
+      if (entry.lists & IN_TYPE) {
+        auto type = type_map.find(entry.type);
+        if (type != type_map.end() && type->second.remove(p_o) == 0) entry.lists &= ~IN_TYPE;
+      }
+    }
+  } else {
+    unsigned any = 0;
+    bool altitudes[MAX_ALTITUDE + 1] = {};
+    for (const Leaving& entry : leaving) {
+      any |= entry.lists;
+      if ((entry.lists & IN_VISIBLE) && altitudeInRange(entry.altitude)) altitudes[entry.altitude] = true;
+    }
+    if (any & IN_OBJECTS) dropLeaving(objects, IN_OBJECTS, nullptr, -1);
+    if (any & IN_SOLID) dropLeaving(solid_objects, IN_SOLID, nullptr, -1);
+    if (any & IN_INACTIVE) dropLeaving(inactive_objects, IN_INACTIVE, nullptr, -1);
+    for (int altitude = 0; altitude <= MAX_ALTITUDE; altitude++)
+      if (altitudes[altitude]) dropLeaving(visible_objects[altitude], IN_VISIBLE, nullptr, altitude);
+    if (any & IN_TYPE) {
+      std::map<std::string, bool> done;
+      for (const Leaving& entry : leaving) {
+        if (!(entry.lists & IN_TYPE) || done[entry.type]) continue;
+        done[entry.type] = true;
+        auto type = type_map.find(entry.type);
+        if (type != type_map.end()) dropLeaving(type->second, IN_TYPE, &type->first, -1);
+      }
+    }
+  }
+  // Whatever is still marked was not where it was filed.
+  std::vector<Leaving> settled;
+  settled.swap(leaving);
+  leaving_index.clear();
+  for (const Leaving& entry : settled) {
+    if (entry.lists == 0) continue;
+    LogManager::getInstance().writeLog("SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.",
+                                       entry.id, static_cast<void*>(entry.p_object));
+  }
 }
 
 }  // namespace zp
