@@ -72,6 +72,7 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
       store->search = 1;
     }
     forgetBlocked();
+    store->open_heap.clear();
     has_graph = true;
     graph_width = width;
     graph_height = height;
@@ -136,9 +137,9 @@ int PathFind::cellOf(float coordinate) {
 
 namespace {
 
-// Coordinates up to this size are summed in float with an error far below a
-// cell, so that a range worked out in double with a margin of two cells holds
-// every cell the float comparisons accept.
+// Coordinates up to this size are summed in float with an error of at most a
+// quarter of a cell, so that a range worked out in double with a margin of one
+// cell holds every cell the float comparisons accept.
 constexpr double MODERATE = 4194304.0;
 
 bool moderate(double value) { return value > -MODERATE && value < MODERATE; }
@@ -146,17 +147,17 @@ bool moderate(double value) { return value > -MODERATE && value < MODERATE; }
 // The cells c in [first, last] for which the collision query's comparisons on
 // one axis accept the seeker's box placed at c: the seeker's interval starts
 // at seeker + c and ends seeker_size further, the object's starts at low and
-// ends at high, all summed in float as getWorldBox and the query sum them.
+// ends at high (its corner plus its size), all summed in float as getWorldBox
+// and the query sum them.
 // Sets accept[c - first] and returns whether any was accepted.
-bool acceptedCells(float seeker, float seeker_size, float low, float size, int first, int last, bool* accept) {
-  float high = low + size;
+bool acceptedCells(float seeker, float seeker_size, float low, float high, int first, int last, bool* accept) {
   int from = first;
   int to = last;
   double reach = seeker_size > 0.0f ? seeker_size : 0.0;
   double far_end = high > low ? high : low;
   if (moderate(seeker) && moderate(reach) && moderate(low) && moderate(far_end)) {
-    from = std::max(first, static_cast<int>(std::floor(low - seeker - reach)) - 2);
-    to = std::min(last, static_cast<int>(std::ceil(far_end - seeker)) + 2);
+    from = std::max(first, static_cast<int>(std::floor(low - seeker - reach)) - 1);
+    to = std::min(last, static_cast<int>(std::ceil(far_end - seeker)) + 1);
   }
   bool any = false;
   for (int c = first; c <= last; c++) accept[c - first] = false;
@@ -197,25 +198,39 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
   double right = static_cast<double>(bx) + x1 + std::max(0.0, static_cast<double>(bw)) + 2.0;
   double bottom = static_cast<double>(by) + y1 + std::max(0.0, static_cast<double>(bh)) + 2.0;
   bool bounded = moderate(left) && moderate(right) && moderate(top) && moderate(bottom) && moderate(bw) && moderate(bh);
-  const ObjectList candidates =
-      bounded ? scene_graph.solidObjectsMeeting(Box(Vector(static_cast<float>(left), static_cast<float>(top)),
-                                                    static_cast<float>(right - left), static_cast<float>(bottom - top)),
-                                                p_object)
-              : scene_graph.solidObjects();
+  std::vector<SpatialGrid::Hit>& solids = store->solids;
+  if (bounded) {
+    scene_graph.solidBoxesMeeting(Box(Vector(static_cast<float>(left), static_cast<float>(top)),
+                                      static_cast<float>(right - left), static_cast<float>(bottom - top)),
+                                  p_object, solids);
+  } else {
+    solids.clear();
+    ObjectList all = scene_graph.solidObjects();
+    ObjectListIterator li(&all);
+    for (li.first(); !li.isDone(); li.next()) {
+      Object* p_o = li.currentObject();
+      if (p_o == p_object) continue;
+      Box other = getWorldBox(p_o);
+      float x = other.getCorner().getX();
+      float y = other.getCorner().getY();
+      solids.push_back(SpatialGrid::Hit{p_o, x, y, x + other.getHorizontal(), y + other.getVertical(),
+                                        static_cast<uint8_t>(p_o->getSolidness() == HARD)});
+    }
+  }
 
   bool across[CHUNK];
   bool down[CHUNK];
-  Vector goal_position(static_cast<float>(goal.first), static_cast<float>(goal.second));
-  ObjectListIterator li(&candidates);
-  for (li.first(); !li.isDone(); li.next()) {
-    const Object* p_o = li.currentObject();
-    if (p_o == p_object || p_o->getSolidness() != HARD) continue;
-    Box other = getWorldBox(p_o);
-    if (!acceptedCells(bx, bw, other.getCorner().getX(), other.getHorizontal(), x0, x1, across)) continue;
-    if (!acceptedCells(by, bh, other.getCorner().getY(), other.getVertical(), y0, y1, down)) continue;
+  float goal_x = static_cast<float>(goal.first);
+  float goal_y = static_cast<float>(goal.second);
+  for (const SpatialGrid::Hit& solid : solids) {
+    if (!solid.tag) continue;
+    if (!acceptedCells(bx, bw, solid.x, solid.far_x, x0, x1, across)) continue;
+    if (!acceptedCells(by, bh, solid.y, solid.far_y, y0, y1, down)) continue;
     // Only the first HARD object at a cell decides: one that holds the goal
-    // never blocks, so a goal inside an obstacle stays reachable.
-    uint8_t mark = boxContainsPosition(other, goal_position) ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
+    // (boxContainsPosition's comparisons) never blocks, so that a goal inside
+    // an obstacle stays reachable.
+    bool holds_goal = solid.x <= goal_x && goal_x <= solid.far_x && solid.y <= goal_y && goal_y <= solid.far_y;
+    uint8_t mark = holds_goal ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
     for (int y = y0; y <= y1; y++) {
       if (!down[y - y0]) continue;
       uint8_t* row = &store->blocked[index(0, y)];
@@ -244,6 +259,7 @@ uint64_t PathFind::openKey(float f, uint32_t sequence) {
 void PathFind::pushOpen(int x, int y) {
   int i = index(x, y);
   OpenEntry entry{openKey(store->nodes[i].f, store->discovery[i]), x, y};
+  std::vector<OpenEntry>& open_heap = store->open_heap;
   open_heap.push_back(entry);
   size_t hole = open_heap.size() - 1;
   while (hole > 0) {
@@ -256,6 +272,7 @@ void PathFind::pushOpen(int x, int y) {
 }
 
 bool PathFind::popOpen(int& x, int& y) {
+  std::vector<OpenEntry>& open_heap = store->open_heap;
   while (!open_heap.empty()) {
     OpenEntry top = open_heap.front();
     OpenEntry last = open_heap.back();

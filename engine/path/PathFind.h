@@ -9,6 +9,7 @@
 
 #include <zephel/path/PathNode.h>
 #include <zephel/world/Path.h>
+#include <zephel/world/SpatialGrid.h>
 
 namespace zp {
 
@@ -56,6 +57,19 @@ class PathFind {
  private:
   friend class PathManager;
 
+  // An open-list entry. An entry goes stale once its cell is closed; a cell's
+  // newest entry always sorts first among its own, since its f only falls.
+  // The key orders entries as a scan of the open list from its end that takes
+  // only a strictly smaller f would pick them: smallest f first (f is never
+  // negative, so its bits order as it does), among equal f the latest
+  // discovered.
+  struct OpenEntry {
+    uint64_t key;
+    int x;
+    int y;
+  };
+  static uint64_t openKey(float f, uint32_t sequence);
+
   // What a search keeps per cell, handed on by the path manager to the next
   // search of the same graph size so that no search clears or allocates it
   // afresh: every mark carries the number of the search or sweep that made
@@ -75,6 +89,10 @@ class PathFind {
     // Per chunk of CHUNK x CHUNK cells, the sweep that last worked it out.
     std::unique_ptr<uint32_t[]> swept;
     int chunks_across = 0;
+    // A four-way heap of open entries, smallest key at the front.
+    std::vector<OpenEntry> open_heap;
+    // The solid objects of the chunk being swept.
+    std::vector<SpatialGrid::Hit> solids;
     uint32_t search = 0;
     uint32_t sweep = 0;
   };
@@ -84,19 +102,6 @@ class PathFind {
   // out a chunk at a time, as the search first reaches into it.
   static constexpr int CHUNK_SHIFT = 4;
   static constexpr int CHUNK = 1 << CHUNK_SHIFT;
-
-  // An open-list entry. An entry goes stale once its cell is closed; a cell's
-  // newest entry always sorts first among its own, since its f only falls.
-  // The key orders entries as a scan of the open list from its end that takes
-  // only a strictly smaller f would pick them: smallest f first (f is never
-  // negative, so its bits order as it does), among equal f the latest
-  // discovered.
-  struct OpenEntry {
-    uint64_t key;
-    int x;
-    int y;
-  };
-  static uint64_t openKey(float f, uint32_t sequence);
 
   // Storage for a graph of the size, with a new search number and sweep;
   // throws std::bad_alloc when it cannot be had.
@@ -135,8 +140,6 @@ class PathFind {
   int graph_width;
   int graph_height;
   std::unique_ptr<Storage> store;
-  // A four-way heap of open entries, smallest key at the front.
-  std::vector<OpenEntry> open_heap;
   int open_count;
   uint32_t next_sequence;
   // The world stamp the blocked states were worked out under.

@@ -17,6 +17,10 @@ namespace {
 
 bool altitudeInRange(int altitude) { return altitude >= 0 && altitude <= MAX_ALTITUDE; }
 
+// The index tags HARD objects, so that a search can tell them without
+// reading the object.
+std::uint8_t hardTag(const Object* p_o) { return p_o->getSolidness() == HARD ? 1 : 0; }
+
 // While the game is over objects are torn down in bulk, so most filing
 // failures are tolerated silently then.
 bool gameOver() { return GameManager::getInstance().getGameOver(); }
@@ -72,7 +76,7 @@ int SceneGraph::insertObject(Object* p_o) {
       log_manager.writeLog("SceneGraph::insertObject(): Error! unable to insert solid Object (id %d)", p_o->getId());
       return -1;
     }
-    indexSolid(p_o);
+    indexSolid(p_o, p_o->getSolidness());
   }
   if (!p_o->isVisible()) return 0;
   int altitude = p_o->getAltitude();
@@ -174,7 +178,7 @@ int SceneGraph::updateActive(Object* p_o, bool new_active) {
   }
   if (p_o->isSolid()) {
     if (solid_objects.insert(p_o) == 0) {
-      indexSolid(p_o);
+      indexSolid(p_o, p_o->getSolidness());
     } else if (!gameOver()) {
       log_manager.writeLog("SceneGraph::updateActive(): insert object (%s) failed for solid_objects!", type.c_str());
       result = -1;
@@ -227,9 +231,11 @@ int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
                                          p_o->getType().c_str());
     return 0;
   }
+  if (solid_now && solid_next && index_current) solid_index.setTag(p_o, new_solidness == HARD ? 1 : 0);
   if (p_o->getSolidness() == SPECTRAL && solid_next) {
     if (solid_objects.insert(p_o) == 0) {
-      indexSolid(p_o);
+      // Filed before the object takes its new solidness.
+      indexSolid(p_o, new_solidness);
     } else if (!gameOver()) {
       LogManager::getInstance().writeLog("SceneGraph::updateSolidness(): Error! unable to insert solid object");
       return -1;
@@ -334,17 +340,20 @@ ObjectList SceneGraph::scanCollisions(const Object* p_o, Vector where) const {
   return collisions;
 }
 
-ObjectList SceneGraph::solidObjectsMeeting(Box box, const Object* p_exclude) const {
-  ObjectList found;
-  if (index_current && solid_index.query(box, p_exclude, found) == 0) return found;
+void SceneGraph::solidBoxesMeeting(Box box, const Object* p_exclude, std::vector<SpatialGrid::Hit>& found) const {
+  if (index_current && solid_index.queryBoxes(box, p_exclude, found) == 0) return;
   found.clear();
   ObjectListIterator li(&solid_objects);
   for (li.first(); !li.isDone(); li.next()) {
     Object* p_other = li.currentObject();
     if (p_other == p_exclude || isLeaving(p_other)) continue;
-    if (boxIntersectsBox(getWorldBox(p_other), box)) found.insert(p_other);
+    Box other = getWorldBox(p_other);
+    if (!boxIntersectsBox(other, box)) continue;
+    float x = other.getCorner().getX();
+    float y = other.getCorner().getY();
+    found.push_back(SpatialGrid::Hit{p_other, x, y, x + other.getHorizontal(), y + other.getVertical(),
+                                     static_cast<std::uint8_t>(p_other->getSolidness() == HARD)});
   }
-  return found;
 }
 
 int SceneGraph::setIndexed(bool new_indexed) {
@@ -358,9 +367,9 @@ int SceneGraph::setIndexed(bool new_indexed) {
 
 bool SceneGraph::isIndexed() const { return index_current; }
 
-void SceneGraph::indexSolid(Object* p_o) {
+void SceneGraph::indexSolid(Object* p_o, int solidness) {
   if (!index_current) return;
-  if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+  if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++, solidness == HARD ? 1 : 0) != 0) {
     // Filed twice in solid_objects, or out of memory: either way the index
     // no longer mirrors the list.
     LogManager::getInstance().writeLog(
@@ -389,7 +398,7 @@ int SceneGraph::rebuildIndex() {
   ObjectListIterator li(&solid);
   for (li.first(); !li.isDone(); li.next()) {
     Object* p_o = li.currentObject();
-    if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++) != 0) {
+    if (solid_index.insert(p_o, getWorldBox(p_o), next_rank++, hardTag(p_o)) != 0) {
       LogManager::getInstance().writeLog(
           "SceneGraph::rebuildIndex(): Error! unable to file Object (id %d) in the spatial index. Scanning instead.",
           p_o->getId());

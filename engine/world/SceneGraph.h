@@ -51,9 +51,12 @@ class SceneGraph {
   ObjectList scanCollisions(const Object* p_o, Vector where) const;
   /// The solid objects other than p_exclude (which may be null) whose world
   /// box meets the box (edges included, the test of boxIntersectsBox), in
-  /// solid_objects order: getCollisions for a box of the caller's choosing.
-  /// Answered from the spatial index when it is in use; logs nothing.
-  ObjectList solidObjectsMeeting(Box box, const Object* p_exclude) const;
+  /// solid_objects order, as getCollisions finds them for a box of the
+  /// caller's choosing: each with its world box as the collision test reads
+  /// it and a tag of 1 for a HARD object, 0 for a SOFT one, in place of the
+  /// vector's content. Reads no object while the spatial index answers. Logs
+  /// nothing.
+  void solidBoxesMeeting(Box box, const Object* p_exclude, std::vector<SpatialGrid::Hit>& found) const;
 
   /// Begins a pass in which the world deletes objects in bulk (its update's
   /// deletions, its shut-down): an object removed with removeDeletedObject
@@ -82,9 +85,10 @@ class SceneGraph {
   bool isIndexed() const;
 
  private:
-  // Files a solid object just added to solid_objects with the index, and
-  // takes it out again after it left solid_objects.
-  void indexSolid(Object* p_o);
+  // Files a solid object just added to solid_objects with the index, tagged
+  // by the solidness it has or is about to take, and takes it out again after
+  // it left solid_objects.
+  void indexSolid(Object* p_o, int solidness);
   void unindexSolid(Object* p_o);
   // Files every member of solid_objects afresh, ranked in list order.
   int rebuildIndex();

@@ -28,9 +28,13 @@ class SpatialGrid {
   float getCellWidth() const;
   float getCellHeight() const;
 
-  // Files the object under the box; rank orders it among query results. -1 if
-  // it is already filed or memory runs out (nothing is filed then).
-  int insert(Object* p_o, Box world_box, std::uint64_t rank);
+  // Files the object under the box; rank orders it among query results (below
+  // 2^56). The tag is the caller's, handed back with each box query. -1 if it
+  // is already filed or memory runs out (nothing is filed then).
+  int insert(Object* p_o, Box world_box, std::uint64_t rank, std::uint8_t tag = 0);
+  /// Gives a filed object a new tag; -1 (and nothing changed) if the object
+  /// is not filed. Logs nothing.
+  int setTag(const Object* p_o, std::uint8_t tag);
   // -1 if the object is not filed.
   int remove(const Object* p_o);
   // Re-files a filed object under its new box; an object not filed is left
@@ -46,6 +50,18 @@ class SpatialGrid {
   // scans instead.
   int query(Box box, const Object* p_exclude, ObjectList& found) const;
 
+  /// A filed object as a query meets it: its world box as the intersection
+  /// test reads it (corner, and corner plus size summed in float) and its tag.
+  struct Hit {
+    Object* p_object;
+    float x, y, far_x, far_y;
+    std::uint8_t tag;
+  };
+  /// The same objects as query, in the same order, with their boxes and tags,
+  /// in place of the vector's content; -1 (and the vector empty) when query
+  /// would give -1. Logs nothing.
+  int queryBoxes(Box box, const Object* p_exclude, std::vector<Hit>& found) const;
+
  private:
   // What a cell holds of an object: its box as the intersection test reads it
   // (corner and far ends, summed in float exactly as the test sums them), kept
@@ -53,7 +69,8 @@ class SpatialGrid {
   struct Item {
     float x, y, far_x, far_y;
     Object* p_object;
-    std::uint64_t rank;
+    std::uint64_t rank : 56;
+    std::uint64_t tag : 8;
     // The first cell the object covers; a query reports an object met in
     // several cells only from the first cell that both cover.
     int cell_x, cell_y;
@@ -93,8 +110,12 @@ class SpatialGrid {
   std::pmr::unordered_map<const Object*, Entry> entries;
   std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Item>, CellHash> cells;
   std::vector<Item> loose;
+  // Gathers the items meeting the box into hits, in rank order; false as
+  // query's -1.
+  bool gather(Box box, const Object* p_exclude) const;
+
   // Scratch for query results before they are put in rank order.
-  mutable std::vector<std::pair<std::uint64_t, Object*>> hits;
+  mutable std::vector<std::pair<std::uint64_t, const Item*>> hits;
 };
 
 }  // namespace zp

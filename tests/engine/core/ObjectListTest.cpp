@@ -151,7 +151,9 @@ TEST(ObjectList, LongRunsOfChangesKeepTheSameEntriesAsAPlainVector) {
       list = copy;
     }
     ASSERT_EQ(list.getCount(), static_cast<int>(model.size()));
-    if (step % 97 == 0) ASSERT_EQ(entries(list), model) << "after step " << step;
+    if (step % 97 == 0) {
+      ASSERT_EQ(entries(list), model) << "after step " << step;
+    }
   }
   EXPECT_EQ(entries(list), model);
   EXPECT_EQ(entries(list + list).size(), 2 * model.size());

@@ -587,8 +587,10 @@ TEST_F(WorldManagerTest, DestructorsThatLookAtTheWorldSeeOnlyObjectsStillThere) 
   }
   std::vector<const zp::Object*> gone;
   std::vector<std::string> faults;
+  // Inactive and filed last: shut-down deletes it after every probe.
   zp::Object* p_looker = new zp::Object;
   p_looker->setSolidness(zp::SPECTRAL);
+  p_looker->setActive(false);
   auto look = [&]() {
     zp::SceneGraph& scene_graph = world().getSceneGraph();
     const zp::ObjectList lists[] = {world().getAllObjects(true),
