@@ -148,11 +148,12 @@ bool moderate(double value) { return value > -MODERATE && value < MODERATE; }
 // one axis accept the seeker's box placed at c: the seeker's interval starts
 // at seeker + c and ends seeker_size further, the object's starts at low and
 // ends at high (its corner plus its size), all summed in float as getWorldBox
-// and the query sum them.
-// Sets accept[c - first] and returns whether any was accepted.
-bool acceptedCells(float seeker, float seeker_size, float low, float high, int first, int last, bool* accept) {
-  int from = first;
-  int to = last;
+// and the query sum them. Only the cells from..to can be accepted: accept[c -
+// first] is set for those, and false returned when none is.
+bool acceptedCells(float seeker, float seeker_size, float low, float high, int first, int last, bool* accept, int& from,
+                   int& to) {
+  from = first;
+  to = last;
   double reach = seeker_size > 0.0f ? seeker_size : 0.0;
   double far_end = high > low ? high : low;
   if (moderate(seeker) && moderate(reach) && moderate(low) && moderate(far_end)) {
@@ -160,7 +161,6 @@ bool acceptedCells(float seeker, float seeker_size, float low, float high, int f
     to = std::min(last, static_cast<int>(std::ceil(far_end - seeker)) + 1);
   }
   bool any = false;
-  for (int c = first; c <= last; c++) accept[c - first] = false;
   for (int c = from; c <= to; c++) {
     float q = seeker + static_cast<float>(c);
     float q_far = q + seeker_size;
@@ -224,17 +224,18 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
   float goal_y = static_cast<float>(goal.second);
   for (const SpatialGrid::Hit& solid : solids) {
     if (!solid.tag) continue;
-    if (!acceptedCells(bx, bw, solid.x, solid.far_x, x0, x1, across)) continue;
-    if (!acceptedCells(by, bh, solid.y, solid.far_y, y0, y1, down)) continue;
+    int x_from, x_to, y_from, y_to;
+    if (!acceptedCells(bx, bw, solid.x, solid.far_x, x0, x1, across, x_from, x_to)) continue;
+    if (!acceptedCells(by, bh, solid.y, solid.far_y, y0, y1, down, y_from, y_to)) continue;
     // Only the first HARD object at a cell decides: one that holds the goal
     // (boxContainsPosition's comparisons) never blocks, so that a goal inside
     // an obstacle stays reachable.
     bool holds_goal = solid.x <= goal_x && goal_x <= solid.far_x && solid.y <= goal_y && goal_y <= solid.far_y;
     uint8_t mark = holds_goal ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
-    for (int y = y0; y <= y1; y++) {
+    for (int y = y_from; y <= y_to; y++) {
       if (!down[y - y0]) continue;
       uint8_t* row = &store->blocked[index(0, y)];
-      for (int x = x0; x <= x1; x++)
+      for (int x = x_from; x <= x_to; x++)
         if (across[x - x0] && row[x] == 0) row[x] = mark;
     }
   }
