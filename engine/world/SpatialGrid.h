@@ -100,6 +100,9 @@ class SpatialGrid {
   // item in none of them, when memory runs out.
   bool file(Entry& entry);
   void unfile(const Entry& entry);
+  // Gathers the items meeting the box into hits, in rank order; false as
+  // query's -1.
+  bool gather(Box box, const Object* p_exclude) const;
 
   float cell_width;
   float cell_height;
@@ -110,10 +113,6 @@ class SpatialGrid {
   std::pmr::unordered_map<const Object*, Entry> entries;
   std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Item>, CellHash> cells;
   std::vector<Item> loose;
-  // Gathers the items meeting the box into hits, in rank order; false as
-  // query's -1.
-  bool gather(Box box, const Object* p_exclude) const;
-
   // Scratch for query results before they are put in rank order.
   mutable std::vector<std::pair<std::uint64_t, const Item*>> hits;
 };

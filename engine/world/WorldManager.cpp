@@ -273,7 +273,17 @@ void WorldManager::update() {
   bool outermost = !in_update;
   in_update = true;
   scene_graph.copyActiveObjects(active);
-  for (Object* p_o : active) {
+  const size_t count = active.size();
+  for (size_t i = 0; i < count; i++) {
+    // Objects lie far apart in memory: ask a few steps ahead for the lines
+    // that moving one reads (its box, position, velocity and flags).
+    constexpr size_t AHEAD = 4;
+    if (i + AHEAD < count) {
+      const char* p_ahead = reinterpret_cast<const char*>(active[i + AHEAD]);
+      __builtin_prefetch(p_ahead);
+      __builtin_prefetch(p_ahead + 64);
+    }
+    Object* p_o = active[i];
     Vector next = p_o->predictPosition();
     if (next != p_o->getPosition()) moveObject(p_o, next);
     p_o->followPath();
