@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench fuzz install format clean
+.PHONY: all deps build run run-hello run-chase run-duel test bench fuzz install format docs clean
 
 all: build
 
@@ -27,6 +27,16 @@ run: build
 	  exit 1; \
 	fi
 	cd $(BUILD)/run && ../zephel
+
+# The examples, each started in its own run directory: make run-hello,
+# make run-chase, make run-duel (serves; DUEL="--connect HOST" joins).
+DUEL ?= --serve
+run-hello run-chase run-duel: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "the examples need an X display: set DISPLAY, or use 'xvfb-run -a make $@'."; \
+	  exit 1; \
+	fi
+	cd $(BUILD)/examples/$(@:run-%=%)/run && ./$(@:run-%=%) $(if $(filter run-duel,$@),$(DUEL))
 
 # Every test, built with AddressSanitizer and UndefinedBehaviorSanitizer, on a
 # virtual X display when there is none.
@@ -56,6 +66,11 @@ install: build
 	@mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ] || \
 	  { echo "make install: cannot write to '$(PREFIX)'; choose another PREFIX (make install PREFIX=...) or run as a user who may write there."; exit 1; }
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The engine's API reference, from the installed headers, into
+# $(BUILD)/docs/html; any public class or member without a doc comment fails it.
+docs: deps
+	tools/make-docs.sh $(BUILD)/docs
 
 # Formats every C++ file of the project as .clang-format says.
 format: deps

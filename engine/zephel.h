@@ -1,16 +1,24 @@
-// Zephel, the whole public engine in one include: the managers, the world and
-// its objects, events, drawing, sprites, sound, input, the network and path
-// finding.
-//
-//   #include <zephel/zephel.h>
-//
-//   int main() {
-//     zp::GameManager& game_manager = zp::GameManager::getInstance();
-//     if (game_manager.startUp() != 0) return 1;
-//     // ... create objects ...
-//     game_manager.run();
-//     game_manager.shutDown();
-//   }
+/// \file
+/// Zephel, the whole public engine in one include: the managers, the world and
+/// its objects, events, drawing, sprites, sound, input, the network and path
+/// finding.
+///
+/// \code
+/// #include <zephel/zephel.h>
+///
+/// int main() {
+///   zp::GameManager& game_manager = zp::GameManager::getInstance();
+///   if (game_manager.startUp() != 0) return 1;
+///   // ... create objects ...
+///   game_manager.run();
+///   game_manager.shutDown();
+/// }
+/// \endcode
+
+/// \namespace zp
+/// Everything of the engine: the managers (each a singleton reached through
+/// its getInstance), the objects and their events, and the free functions
+/// that go with them.
 #pragma once
 
 #include <zephel/audio/AudioDevice.h>
@@ -42,6 +50,9 @@
 #include <zephel/graphics/Sprite.h>
 #include <zephel/graphics/ViewObject.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/input/Recorder.h>
+#include <zephel/input/ReplayFile.h>
+#include <zephel/input/Replayer.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>

@@ -1,13 +1,11 @@
 #include "DragController.h"
 
-#include <SFML/Window/Mouse.hpp>
-
 #include <zephel/audio/Sound.h>
-#include <zephel/core/Config.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Vector.h>
@@ -95,8 +93,8 @@ void DragController::updateSprite() {
 }
 
 bool DragController::leftButtonDown() const {
-  if (zp::Config::getInstance().getHeadless()) return false;
-  return sf::Mouse::isButtonPressed(sf::Mouse::Left);
+  // Through the input manager, which a recording notes and a replay answers.
+  return zp::InputManager::getInstance().isButtonDown(zp::Mouse::LEFT);
 }
 
 void DragController::step() {

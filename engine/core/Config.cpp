@@ -52,6 +52,8 @@ void Config::reset() {
   quadtree_depth = 10;
   grid_width = 20;
   grid_height = 8;
+  record = "";
+  log_level = 0;
 }
 
 std::string Config::readConfig() {
@@ -150,6 +152,8 @@ void Config::loadConfig(std::string text) {
   readInt("grid_height", grid_height);
   readInt("quadtree_depth", quadtree_depth);
   readInt("quadtree_threshold", quadtree_threshold);
+  readString("record", record);
+  readInt("log_level", log_level);
 }
 
 void Config::writeToLog() const {
@@ -194,5 +198,8 @@ int Config::getQuadtreeThreshold() const { return quadtree_threshold; }
 int Config::getQuadtreeDepth() const { return quadtree_depth; }
 int Config::getGridWidth() const { return grid_width; }
 int Config::getGridHeight() const { return grid_height; }
+std::string Config::getRecord() const { return record; }
+int Config::getLogLevel() const { return log_level; }
+void Config::setHeadless(bool new_headless) { headless = new_headless; }
 
 }  // namespace zp

@@ -1,6 +1,18 @@
-// The engine's settings, with built-in defaults, read once from the
-// configuration file at start-up. A plain singleton; every manager reads its
-// settings through the getters.
+/// \class zp::Config
+/// The engine's settings, with built-in defaults, read once from the
+/// configuration file at start-up. A plain singleton; every manager reads its
+/// settings through the getters.
+///
+/// The file ("zp-config.txt" in the working directory, or the file named by
+/// the environment variable ZEPHEL_CONFIG) holds one "key:value," item per
+/// line; lines that start with "#" are comments:
+///
+/// \code{.unparsed}
+/// window_horizontal_chars:80,
+/// window_vertical_chars:24,
+/// frame_time:33,
+/// window_title:MyGame,
+/// \endcode
 #pragma once
 
 #include <string>
@@ -9,40 +21,84 @@ namespace zp {
 
 class Config {
  public:
+  /// The one instance; the first call sets every setting to its default.
   static Config& getInstance();
   Config(const Config&) = delete;
   Config& operator=(const Config&) = delete;
 
-  // An empty text makes it read the configuration file.
+  /// Reads the settings from the attribute text; an empty text makes it read
+  /// the configuration file. A key that is absent or has an empty value keeps
+  /// its setting. A refused value keeps it too, with an unlevelled log line
+  /// (before the log is open, on the standard error stream):
+  /// - "loadConfig(): Warning! Frame time %d ms is out of range (%d to %d); using %d."
+  ///   (the nearer bound is used instead);
+  /// - "loadConfig(): Warning! Font scale '%s' is not a finite number. Ignored.";
+  /// - "loadConfig(): Unsupported window color '%s'";
+  /// - "loadConfig(): Unsupported window style '%s'".
   void loadConfig(std::string text);
-  // The file's lines joined, comments and empty lines left out; empty if the
-  // file cannot be opened.
+  /// The file's lines joined, comments and empty lines left out; empty if the
+  /// file cannot be opened, which is logged at level 1 as
+  /// "Config::readConfig(): Cannot open Zephel configuration file '%s'.".
   std::string readConfig();
-  // The summary of the settings, to the log.
+  /// The summary of the settings, to the log, at level 1.
   void writeToLog() const;
 
+  /// The configuration text as last loaded.
   std::string getConfigText() const;
+  /// Window width in pixels ("window_horizontal_pixels", default 1024).
   int getWindowHorizontalPixels() const;
+  /// Window height in pixels ("window_vertical_pixels", default 768).
   int getWindowVerticalPixels() const;
+  /// Window width in character cells ("window_horizontal_chars", default 80).
   int getWindowHorizontalChars() const;
+  /// Window height in character cells ("window_vertical_chars", default 24).
   int getWindowVerticalChars() const;
+  /// The window's style bits as SFML defines them: 5 for "default" (title bar
+  /// and close button), 8 for "fullscreen" ("window_style").
   int getWindowStyle() const;
+  /// The background's Color as a number ("window_background_color", a colour
+  /// name; default 0, black).
   int getWindowBackgroundColor() const;
+  /// Milliseconds per pass of the game loop, 0 to 60000 ("frame_time",
+  /// default 33).
   int getFrameTime() const;
+  /// Glyph size as a multiple of the smaller cell side ("font_scale", default 2).
   float getFontScale() const;
+  /// The window's title ("window_title", default "Zephel").
   std::string getWindowTitle() const;
+  /// Whether the mouse pointer shows over the window ("show_mouse", default false).
   bool getShowMouse() const;
+  /// Whether the engine runs without a window ("headless", default false).
   bool getHeadless() const;
+  /// The font of every glyph ("font_file", default "zp-font.ttf").
   std::string getFontFile() const;
+  /// The log file ("logfile", default "zephel.log"); ZEPHEL_LOG overrides it.
   std::string getLogFile() const;
+  /// The random generator's seed ("random_seed"); 0, the default, seeds from
+  /// the calendar time, and -1 leaves the generator alone.
   int getRandomSeed() const;
+  /// Whether the game manager starts the network manager ("networking",
+  /// default false).
   bool getNetworking() const;
+  /// Read from the file and kept ("quadtree_threshold", default 1); nothing uses it.
   int getQuadtreeThreshold() const;
+  /// Read from the file and kept ("quadtree_depth", default 10); nothing uses it.
   int getQuadtreeDepth() const;
+  /// Width in world cells of a cell of the world's collision index ("grid_width", default 20).
   int getGridWidth() const;
+  /// Height in world cells of a cell of the world's collision index ("grid_height", default 8).
   int getGridHeight() const;
+  /// The replay file to record the game into (key "record"), or empty for
+  /// none. The environment variable ZEPHEL_RECORD, when set, overrides it.
+  std::string getRecord() const;
+  /// The log level the game manager gives the log manager at start-up (key
+  /// "log_level", default 0): 5 adds the sounds and music started and the
+  /// sprites looked up, the lines a replay is compared by.
+  int getLogLevel() const;
+  /// Turns headless mode on or off; a replay without a display runs headless.
+  void setHeadless(bool new_headless);
 
-  // Back to the built-in defaults (as the first getInstance left them).
+  /// Back to the built-in defaults (as the first getInstance left them).
   void reset();
 
  private:
@@ -68,6 +124,8 @@ class Config {
   int quadtree_depth;
   int grid_width;
   int grid_height;
+  std::string record;
+  int log_level;
 };
 
 }  // namespace zp

@@ -1,7 +1,10 @@
 #include <zephel/core/GameManager.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <string>
 
 #include <zephel/audio/AudioDevice.h>
 #include <zephel/core/Clock.h>
@@ -11,6 +14,8 @@
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/input/Recorder.h>
+#include <zephel/input/Replayer.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathManager.h>
 #include <zephel/platform/platform.h>
@@ -36,6 +41,7 @@ GameManager::GameManager()
     : game_over(false),
       frame_time(0),
       step_count(0),
+      run_count(0),
       pass_count(0),
       pass_time_total(0),
       overrun_count(0),
@@ -61,20 +67,47 @@ int GameManager::startUp() {
   pass_time_total = 0;
   overrun_count = 0;
   longest_pass = 0;
+  run_count = 0;
 
   Config& config = Config::getInstance();
-  config.loadConfig("");
+  // A replay is decided by its recording: its configuration replaces the file,
+  // read before the log opens so that the log's name comes from it too.
+  Replayer& replayer = Replayer::getInstance();
+  replayer.reset();
+  const char* replay_path = std::getenv("ZEPHEL_REPLAY");
+  std::string replay_error;
+  bool headless_for_replay = false;
+  if (replay_path != nullptr && *replay_path != '\0' && replayer.load(replay_path, replay_error) != 0 &&
+      replay_error.empty())
+    replay_error = "cannot read it";
+  if (replayer.isLoaded()) {
+    config.reset();
+    if (!replayer.getFile().config_text.empty()) config.loadConfig(replayer.getFile().config_text);
+    if (!config.getHeadless() && !platform::displayAvailable()) {
+      config.setHeadless(true);
+      headless_for_replay = true;
+    }
+  } else {
+    config.loadConfig("");
+  }
 
   if (log_manager.startUp() != 0) {
     log_manager.writeLog("Error starting log manager!");
     return -1;
   }
+  if (config.getLogLevel() != 0) log_manager.setLogLevel(config.getLogLevel());
   log_manager.writeLog("****************************************************");
   log_manager.writeLog("** Zephel version %.2f **", ZEPHEL_VERSION);
   log_manager.writeLog("** Game engine started **");
   log_manager.writeLog("****************************************************");
   log_manager.writeLog(1, "Log Manager started.");
   config.writeToLog();
+  if (!replay_error.empty()) {
+    log_manager.writeLog("Replayer::load(): Error! Cannot replay: %s.", replay_error.c_str());
+    return -1;
+  }
+  replayer.writeToLog();
+  if (headless_for_replay) log_manager.writeLog("GameManager::startUp(): No display: replaying headless.");
   // From here SFML's complaints go to the log, and a machine whose audio
   // device does not open plays silently instead of failing every audio call.
   SfmlErrorLog::install();
@@ -123,9 +156,12 @@ int GameManager::startUp() {
   world_manager.setBoundary(world);
   world_manager.setView(world);
   world_manager.setViewSlack(Vector(0.33333334f, 0.33333334f));
+  if (replayer.check(display_manager.getColumns(), display_manager.getRows(), frame_time) != 0) return -1;
 
   long long seed = config.getRandomSeed();
   if (seed == 0) seed = static_cast<int>(static_cast<unsigned int>(platform::calendarSeconds()));
+  // The seed the recorded game was given, whatever its configuration says.
+  if (replayer.isLoaded()) seed = replayer.getFile().seed;
   if (seed != -1) {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
     std::srand(static_cast<unsigned int>(seed));
@@ -134,10 +170,37 @@ int GameManager::startUp() {
   if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
     log_manager.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
 
+  startRecording(seed);
+
   game_over = false;
   Manager::startUp();
   log_manager.writeLog(5, "GameManager::startUp(): successfully started.");
   return 0;
+}
+
+void GameManager::startRecording(long long seed) {
+  Config& config = Config::getInstance();
+  Replayer& replayer = Replayer::getInstance();
+  // Set, even to an empty name, the environment overrides the configuration;
+  // a replay records only when asked to by the environment.
+  const char* env = std::getenv("ZEPHEL_RECORD");
+  std::string path = env != nullptr ? std::string(env) : replayer.isLoaded() ? std::string() : config.getRecord();
+  if (path.empty()) return;
+  const char* replay_path = std::getenv("ZEPHEL_REPLAY");
+  std::error_code error;
+  if (replayer.isLoaded() && replay_path != nullptr && std::filesystem::equivalent(path, replay_path, error)) {
+    LogManager::getInstance().writeLog(
+        "GameManager::startUp(): Warning! Not recording into '%s', the replay file being played.", path.c_str());
+    return;
+  }
+  ReplayFile header;
+  header.engine_version = getVersion();
+  header.seed = static_cast<int>(seed);
+  header.columns = DisplayManager::getInstance().getColumns();
+  header.rows = DisplayManager::getInstance().getRows();
+  header.frame_time = frame_time;
+  header.config_text = config.getConfigText();
+  Recorder::getInstance().start(path, header);
 }
 
 void GameManager::shutDown() {
@@ -158,6 +221,7 @@ void GameManager::shutDown() {
   }
   InputManager::getInstance().shutDown();
   log_manager.writeLog(1, "Input manager stopped");
+  Recorder::getInstance().stop();
   DisplayManager::getInstance().shutDown();
   log_manager.writeLog(1, "Display manager stopped");
 
@@ -195,14 +259,21 @@ bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
   return adjust < 1000 && frame_time > 0 && step_count > 0;
 }
 
+std::string GameManager::getVersion() {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(ZEPHEL_VERSION));
+  return text;
+}
+
 int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
   float left = static_cast<float>(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
   return static_cast<int>(left * 0.95f / 1000.0f);
 }
 
-void GameManager::networkStep(const Clock& clock) {
+bool GameManager::networkStep(const Clock& clock) {
   NetworkManager& network_manager = NetworkManager::getInstance();
-  if (network_manager.isServer()) network_manager.accept();
+  bool delivered = false;
+  if (network_manager.isServer() && network_manager.accept() >= 0) delivered = true;
   int limit = static_cast<int>(static_cast<float>(frame_time) * 0.2f * 1000.0f) + clock.split();
   while (network_manager.getNumConnections() > 0) {
     bool any_message = false;
@@ -211,14 +282,19 @@ void GameManager::networkStep(const Clock& clock) {
       if (network_manager.genDataEvents(i) > 0) any_message = true;
       // A connection closed during the call moved the later ones down: the
       // one now at i has not been looked at yet.
-      if (network_manager.getNumConnections() >= connections) i++;
+      if (network_manager.getNumConnections() >= connections)
+        i++;
+      else
+        delivered = true;
     }
-    if (!any_message) return;
+    if (!any_message) return delivered;
+    delivered = true;
     if (clock.split() >= limit) {
       LogManager::getInstance().writeLog("GameManager::run(): Warning! Residual network data.");
-      return;
+      return delivered;
     }
   }
+  return delivered;
 }
 
 void GameManager::countPass(int pass_time, int elapsed) {
@@ -235,6 +311,14 @@ void GameManager::run() {
   game_over = false;
   step_count = 0;
   int adjust = 0;
+  Recorder& recorder = Recorder::getInstance();
+  Replayer& replayer = Replayer::getInstance();
+  run_count++;
+  if (recorder.isRecording()) recorder.beginRun(run_count);
+  if (replayer.isLoaded()) replayer.beginRun(run_count);
+  // Only the recorded input decides a replay, so a headless one need not wait
+  // for the clock.
+  const bool replay_fast = replayer.isLoaded() && Config::getInstance().getHeadless();
 
   do {
     clock.delta();
@@ -244,12 +328,27 @@ void GameManager::run() {
 
     DisplayManager::getInstance().presentFrame();
     InputManager::getInstance().getInput();
-    if (Config::getInstance().getNetworking()) networkStep(clock);
+    // A replay takes no live network input: the recording says where the
+    // recorded game had some, and the replay stops there.
+    if (Config::getInstance().getNetworking() && !replayer.isLoaded() && networkStep(clock) && recorder.isRecording())
+      recorder.recordNetwork(step_count);
     WorldManager::getInstance().update();
     WorldManager::getInstance().draw();
-    PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
+    // The path finder's share is measured by the clock; a recording keeps the
+    // work it got done, and a replay does that much again, step for step.
+    if (replayer.isLoaded()) {
+      PathManager::getInstance().cycleSteps(replayer.takePathSteps(step_count));
+    } else {
+      int searched = PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
+      if (recorder.isRecording()) recorder.recordPath(step_count, searched);
+    }
 
     int elapsed = clock.split();
+    if (replay_fast) {
+      countPass(clock.split(), elapsed);
+      step_count++;
+      continue;
+    }
     int sleep_time = sleepTime(frame_time, elapsed, adjust);
     if (sleep_time > 0) {
       int before = clock.split();
@@ -268,6 +367,8 @@ void GameManager::run() {
     step_count++;
   } while (!game_over);
 
+  if (recorder.isRecording()) recorder.endRun(step_count - 1);
+  replayer.endRun(step_count - 1);
   log_manager.writeLog(1, "GameManager::run(): end of game loop");
 }
 

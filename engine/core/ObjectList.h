@@ -1,5 +1,12 @@
-// An insertion-ordered, growable list of object pointers that managers and
-// world queries hand around. It never owns the objects it lists.
+/// \class zp::ObjectList
+/// An insertion-ordered, growable list of object pointers that managers and
+/// world queries hand around. It never owns the objects it lists.
+///
+/// \code
+/// zp::ObjectList solid = zp::WorldManager::getInstance().getSceneGraph().solidObjects();
+/// zp::ObjectListIterator li(&solid);
+/// for (li.first(); !li.isDone(); li.next()) li.currentObject()->setVisible(false);
+/// \endcode
 #pragma once
 
 namespace zp {
@@ -9,21 +16,27 @@ class ObjectListIterator;
 
 class ObjectList {
  public:
+  /// An empty list.
   ObjectList();
+  /// The same entries in the same order; the objects are not copied.
   ObjectList(const ObjectList& other);
+  /// Takes the other's entries in place of its own; the objects are not copied.
   ObjectList& operator=(const ObjectList& other);
+  /// Releases the list's storage; the objects stay.
   ~ObjectList();
 
-  // Appends; -1 for a null pointer or when the storage cannot grow.
+  /// Appends; 0, or -1 for a null pointer or when the storage cannot grow.
   int insert(Object* p_o);
-  // Removes the first occurrence, keeping the others in order; -1 if absent.
+  /// Removes the first occurrence, keeping the others in order; 0, or -1 if absent.
   int remove(Object* p_o);
-  // Forgets the entries and keeps the storage.
+  /// Forgets the entries and keeps the storage.
   void clear();
+  /// Whether the list has no entry.
   bool isEmpty() const;
+  /// The number of entries.
   int getCount() const;
 
-  // This list followed by the non-null entries of the other.
+  /// A new list: this list followed by the non-null entries of the other.
   ObjectList operator+(ObjectList other) const;
 
  private:

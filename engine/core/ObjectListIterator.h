@@ -1,5 +1,6 @@
-// A cursor over one ObjectList. It reads the list's count afresh at every step,
-// so entries appended during a walk are visited; the list must outlive it.
+/// \class zp::ObjectListIterator
+/// A cursor over one ObjectList. It reads the list's count afresh at every step,
+/// so entries appended during a walk are visited; the list must outlive it.
 #pragma once
 
 namespace zp {
@@ -9,13 +10,16 @@ class ObjectList;
 
 class ObjectListIterator {
  public:
+  /// A cursor on the first entry of the list, which it does not own.
   explicit ObjectListIterator(const ObjectList* p_l);
 
+  /// Back to the first entry.
   void first();
-  // Never moves past the end.
+  /// On to the next entry; never moves past the end.
   void next();
+  /// Whether the cursor is past the last entry.
   bool isDone() const;
-  // Null when done.
+  /// The entry under the cursor; null when done.
   Object* currentObject() const;
 
  private:

@@ -1,7 +1,9 @@
-// Takes what SFML writes to its error stream into the engine's log, each
-// distinct message once, so that none of it reaches the player's terminal.
-// One instance, made by install and never destroyed, since SFML may still
-// write while the program's static objects are being torn down.
+/// \class zp::SfmlErrorLog
+/// Takes what SFML writes to its error stream into the engine's log, each
+/// distinct message once, so that none of it reaches the player's terminal.
+/// One instance, made by install and never destroyed, since SFML may still
+/// write while the program's static objects are being torn down. The game
+/// manager installs it at start-up.
 #pragma once
 
 #include <mutex>
@@ -13,8 +15,8 @@
 
 namespace zp {
 
-// Most distinct messages kept while they cannot be written; later ones are
-// counted.
+/// Most distinct messages kept while they cannot be written; later ones are
+/// counted.
 constexpr int MAX_KEPT_MESSAGES = 100;
 
 class SfmlErrorLog : public std::streambuf {
@@ -22,18 +24,21 @@ class SfmlErrorLog : public std::streambuf {
   SfmlErrorLog(const SfmlErrorLog&) = delete;
   SfmlErrorLog& operator=(const SfmlErrorLog&) = delete;
 
-  // Points SFML's error stream here; the thread that calls it first is the one
-  // that writes to the log. A message is what SFML writes up to a flush, its
-  // lines joined by spaces, logged as "sf::err(): <message>". Messages that
-  // come while no log is open, or from another thread, are kept and written
-  // when this thread next passes with a log open: at its next message, or at
-  // the next call of install. Past MAX_KEPT_MESSAGES they are only counted,
-  // and "sf::err(): %d more messages were dropped." says how many.
+  /// Points SFML's error stream here; the thread that calls it first is the one
+  /// that writes to the log. A message is what SFML writes up to a flush, its
+  /// lines joined by spaces, logged as "sf::err(): <message>". Messages that
+  /// come while no log is open, or from another thread, are kept and written
+  /// when this thread next passes with a log open: at its next message, or at
+  /// the next call of install. Past MAX_KEPT_MESSAGES they are only counted,
+  /// and "sf::err(): %d more messages were dropped." says how many.
   static void install();
 
  protected:
+  /// Adds one character to the message under way; returns it (eof is ignored).
   int overflow(int c) override;
+  /// Adds n characters to the message under way; returns n.
   std::streamsize xsputn(const char* s, std::streamsize n) override;
+  /// A flush: the text so far becomes one message. Always 0.
   int sync() override;
 
  private:

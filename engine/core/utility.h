@@ -1,5 +1,14 @@
-// Free functions shared across the engine: the time of day for the log, the
-// reader and writers of the attribute text, number readers, geometry tests.
+/// \file
+/// Free functions shared across the engine: the time of day for the log, the
+/// reader and writers of the attribute text, number readers, geometry tests.
+///
+/// The attribute text is a run of "key:value," items, the form in which
+/// objects serialize themselves and the configuration file is written:
+/// \code
+/// std::string record = "id:3,pos-x:" + zp::toString(2.5f) + ",is_visible:" + zp::toString(true) + ",";
+/// zp::match(record, "pos-x");    // "2.5"
+/// zp::match(record, "missing");  // ""
+/// \endcode
 #pragma once
 
 #include <string>
@@ -10,37 +19,47 @@
 
 namespace zp {
 
-// The local time of day as "HH:MM:SS", or "(time error)". The text lives in
-// one buffer that the next call overwrites.
+/// The local time of day as "HH:MM:SS", or "(time error)". The text lives in
+/// one buffer that the next call overwrites.
 const char* getTimeString();
 
-// The value of the first item with the key in an attribute text (white space
-// removed, items "key:value,"), or an empty string. An empty text looks the key
-// up among the items of the last text parsed.
+/// The value of the first item with the key in an attribute text (white space
+/// removed, items "key:value,"), or an empty string. An empty text looks the key
+/// up among the items of the last text parsed, so that many keys are read
+/// from one parse. When memory runs out the result is empty, with one of the
+/// unlevelled lines "match(): unable to allocate key array!",
+/// "match(): unable to allocate val array!" or "match(): Unable to call strdup()!".
 std::string match(std::string text, std::string key);
-// The same value as match(text, key) finds, but with the white space inside
-// it kept, each run as one space ("1 2|3 4|" stays so). Reads text alone:
-// match()'s parse cache is neither read nor replaced.
+/// The same value as match(text, key) finds, but with the white space inside
+/// it kept, each run as one space ("1 2|3 4|" stays so). Reads text alone:
+/// match()'s parse cache is neither read nor replaced.
 std::string matchKeepingSpaces(const std::string& text, const std::string& key);
 
-// Leading white space, an optional sign, then digits up to the first other
-// character; 0 when there are none. Values beyond int clamp to its limits.
+/// Leading white space, an optional sign, then digits up to the first other
+/// character; 0 when there are none. Values beyond int clamp to its limits.
 int parseInt(const std::string& text);
-// A leading decimal number, rest ignored; 0 when there is none. Values beyond
-// float become infinite.
+/// A leading decimal number, rest ignored; 0 when there is none. Values beyond
+/// float become infinite.
 float parseFloat(const std::string& text);
 
-// Value writers of the attribute text.
+/// The decimal form of the number, as an attribute value.
 std::string toString(int i);
+/// The number with up to six significant digits ("2.5", "1e+07"), as an
+/// attribute value.
 std::string toString(float f);
+/// "true" or "false", as an attribute value.
 std::string toString(bool b);
-// Every node as "x y|", whatever the path's index.
+/// Every node as "x y|", whatever the path's index.
 std::string toString(const Path& path);
 
-// Closed intervals everywhere: edges and corners belong to a box.
+/// Whether the position lies in the box. Closed intervals everywhere: edges
+/// and corners belong to a box.
 bool boxContainsPosition(Box b, Vector p);
+/// Whether the boxes overlap; boxes that only share an edge or a corner do.
 bool boxIntersectsBox(Box a, Box b);
+/// The straight-line distance between two positions, in cells.
 float distance(Vector a, Vector b);
+/// Whether min <= value <= max.
 bool valueInRange(float value, float min, float max);
 
 }  // namespace zp

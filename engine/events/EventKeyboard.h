@@ -1,16 +1,32 @@
-// A key went down, came up or is held; sent by the input manager.
+/// \class zp::EventKeyboard
+/// A key went down, came up or is held; sent by the input manager to the
+/// objects registered for "zp-keyboard".
+///
+/// \code
+/// int Hero::eventHandler(const zp::Event* p_event) {
+///   if (p_event->getType() != zp::KEYBOARD_EVENT) return 0;
+///   auto p_keyboard = static_cast<const zp::EventKeyboard*>(p_event);
+///   if (p_keyboard->getKey() == zp::Keyboard::Q && p_keyboard->getKeyboardAction() == zp::Keyboard::KEY_PRESSED)
+///     zp::GameManager::getInstance().setGameOver();
+///   return 1;
+/// }
+/// \endcode
 #pragma once
 
 #include <zephel/events/Event.h>
 
 namespace zp {
 
+/// The label of EventKeyboard.
 inline constexpr const char* KEYBOARD_EVENT = "zp-keyboard";
 
+/// The engine's key codes and keyboard actions.
 namespace Keyboard {
 
+/// The keys the engine names. The input manager sends keys it does not name
+/// too, with codes above BACKSPACE that match none of these.
 enum Key {
-  UNDEFINED_KEY = -1,
+  UNDEFINED_KEY = -1,  ///< No key.
   SPACE,
   RETURN,
   ESCAPE,
@@ -20,15 +36,15 @@ enum Key {
   UPARROW,
   DOWNARROW,
   PAUSE,
-  MINUS,
-  PLUS,
-  TILDE,
+  MINUS,  ///< Subtract on the keypad.
+  PLUS,   ///< Add on the keypad.
+  TILDE,  ///< The key left of 1 on a US keyboard.
   PERIOD,
   COMMA,
   SLASH,
   EQUAL,
   BACKSLASH,
-  MULTIPLY,
+  MULTIPLY,  ///< Multiply on the keypad.
   QUOTE,
   SEMICOLON,
   LEFTCONTROL,
@@ -73,7 +89,7 @@ enum Key {
   X,
   Y,
   Z,
-  NUM1,
+  NUM1,  ///< The digits of the main keyboard, 1 to 9, then 0.
   NUM2,
   NUM3,
   NUM4,
@@ -86,22 +102,28 @@ enum Key {
   BACKSPACE,
 };
 
+/// What happened to the key.
 enum Action {
-  UNDEFINED_KEYBOARD_ACTION = -1,
-  KEY_PRESSED,
-  KEY_RELEASED,
-  KEY_DOWN,
+  UNDEFINED_KEYBOARD_ACTION = -1,  ///< Not set.
+  KEY_PRESSED,                     ///< The key went down.
+  KEY_RELEASED,                    ///< The key came up.
+  KEY_DOWN,                        ///< The key is held: sent once per game step while it is.
 };
 
 }  // namespace Keyboard
 
 class EventKeyboard : public Event {
  public:
+  /// Key and action undefined (-1).
   EventKeyboard();
 
+  /// Sets the key, a Keyboard::Key value.
   virtual void setKey(int new_key);
+  /// The key, a Keyboard::Key value (or a code of a key the engine does not name).
   virtual int getKey() const;
+  /// Sets the action, a Keyboard::Action value.
   virtual void setKeyboardAction(int new_action);
+  /// The action, a Keyboard::Action value.
   virtual int getKeyboardAction() const;
 
  private:

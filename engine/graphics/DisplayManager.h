@@ -1,7 +1,21 @@
-// The one graphics window, seen as a grid of character cells, with the colour and
-// cell/pixel conversions. A singleton that owns the window and its drawing helpers.
-// The characters of a pass are collected and drawn in one call when the frame is
-// shown, or earlier when something else draws straight into the window.
+/// \class zp::DisplayManager
+/// The one graphics window, seen as a grid of character cells, with the colour and
+/// cell/pixel conversions. A singleton that owns the window and its drawing helpers.
+/// The characters of a pass are collected and drawn in one call when the frame is
+/// shown, or earlier when something else draws straight into the window.
+///
+/// Positions are world positions in cells; the display takes off the corner
+/// of the world manager's view. In headless mode (configuration "headless")
+/// there is no window and every drawing call returns -1 quietly, so the rest
+/// of the engine runs unchanged. An object draws itself from its draw():
+/// \code
+/// int Hud::draw() {
+///   zp::DisplayManager& display_manager = zp::DisplayManager::getInstance();
+///   zp::Vector corner = zp::viewToWorld(zp::Vector(0, 0));  // the window's top-left cell
+///   display_manager.drawText(corner, "Lives: 3", zp::ALIGN_LEFT, zp::YELLOW);
+///   return display_manager.drawCharacter(getPosition(), '@', 255, 128, 0);  // any red, green, blue
+/// }
+/// \endcode
 #pragma once
 
 #include <memory>
@@ -19,42 +33,69 @@ class CellBatch;
 
 class DisplayManager : public Manager {
  public:
+  /// The one instance, created at the first call and alive until the program exits.
   static DisplayManager& getInstance();
+  /// Releases the window and the font.
   ~DisplayManager() override;
 
-  // Opens the window (none in headless mode) and loads the font. 0 on success,
-  // also when already started; -1 with a log line on failure.
+  /// Takes the window's size in pixels and cells from the configuration, opens
+  /// the window (none in headless mode) and loads the font. 0 on success, also
+  /// when already started ("DisplayManager::startUp(): Already started.").
+  /// -1 on failure, with one of the lines:
+  /// - "DisplayManager::startUp(): Error! Window of %d x %d pixels and %d x %d characters not valid."
+  ///   (a side of 0 or less; headless, the old geometry is kept with a warning instead);
+  /// - "DisplayManager::startUp(): Unable to allocate window!" (also when there is no X display);
+  /// - "DisplayManager::startUp(): Unable to load font from file '%s'.";
+  /// - "DisplayManager::startUp(): Unable to allocate batch.",
+  ///   "DisplayManager::startUp(): Unable to allocate rectangle." or
+  ///   "DisplayManager::startUp(): Unable to allocate text." when memory runs out.
+  ///
+  /// A character size out of range is replaced, with
+  /// "DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.".
   int startUp() override;
-  // Closes the window; the font stays loaded.
+  /// Closes the window; the font stays loaded.
   void shutDown() override;
 
-  // Draws ch at a world position (cells): the cell's background, then the glyph.
-  // The cell joins the batch; it reaches the window at the next flush.
-  // 0 on success, -1 when nothing was drawn.
+  /// Draws ch at a world position (cells): the cell's background, then the glyph
+  /// in red r, green g, blue b. The cell joins the batch; it reaches the window
+  /// at the next flush. 0 on success, -1 when nothing was drawn: headless or
+  /// without a window (quietly), not started ("%s not started!" with
+  /// "DisplayManager"), or out of memory
+  /// ("DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn.").
   int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b);
+  /// Draws ch at a world position in a named colour (white for CUSTOM and
+  /// values outside the list); as the red, green and blue form otherwise.
   int drawCharacter(Vector world_pos, char ch, Color color);
-  // One character per cell along a row, aligned on world_pos.
+  /// One character per cell along a row, aligned on world_pos. 0, or -1 when
+  /// headless or not started ("%s not started!"); the single characters'
+  /// results are not reported.
   int drawText(Vector world_pos, std::string text, Alignment alignment, Color color);
-  // Shows what was drawn since the last call and clears the back buffer.
+  /// Shows what was drawn since the last call and clears the back buffer to
+  /// the background colour. 0, or -1 when headless, without a window, or not
+  /// started ("%s not started!").
   int presentFrame();
 
-  // Draws the characters collected so far into the window in one call.
-  // Whatever draws straight into the window (or clears it) calls flush()
-  // first, so that the order of everything drawn stays. 0, or -1 when there
-  // is no window.
+  /// Draws the characters collected so far into the window in one call.
+  /// Whatever draws straight into the window (or clears it) calls flush()
+  /// first, so that the order of everything drawn stays. 0, or -1 when there
+  /// is no window.
   int flush();
 
+  /// Window width in pixels, as taken at start-up.
   int getHorizontalPixels() const;
+  /// Window height in pixels, as taken at start-up.
   int getVerticalPixels() const;
+  /// Window width in cells, as taken at start-up.
   int getColumns() const;
+  /// Window height in cells, as taken at start-up.
   int getRows() const;
-  // Null before start-up, in headless mode and after shut-down.
+  /// The window; null before start-up, in headless mode and after shut-down.
   sf::RenderWindow* getWindow() const;
-  // The font of every glyph; empty until start-up loads it.
+  /// The font of every glyph; empty until start-up loads it.
   const sf::Font& getFont() const;
-  // The characters collected since the last flush, for the engine's own tests
-  // and benchmarks to draw elsewhere (its class is not installed). Null until
-  // the display first starts with a window.
+  /// The characters collected since the last flush, for the engine's own tests
+  /// and benchmarks to draw elsewhere (its class is not installed). Null until
+  /// the display first starts with a window.
   CellBatch* getCellBatch() const;
 
  private:
@@ -76,15 +117,19 @@ class DisplayManager : public Manager {
   bool window_clear;
 };
 
-// Pixels per cell, from the display's copy of the window geometry.
+/// Pixels per cell horizontally, from the display's copy of the window geometry.
 float cellWidth();
+/// Pixels per cell vertically, from the display's copy of the window geometry.
 float cellHeight();
+/// A position or size in cells as pixels.
 Vector spacesToPixels(Vector spaces);
+/// A position or size in pixels as cells.
 Vector pixelsToSpaces(Vector pixels);
-// Writes the colour's red, green and blue; CUSTOM and unsupported values write
-// nothing.
+/// Writes the colour's red, green and blue; CUSTOM and unsupported values write
+/// nothing (the latter with the level-5 line "colorToRGB(): Color %d not supported.").
 void colorToRGB(Color color, unsigned char& r, unsigned char& g, unsigned char& b);
-// White for CUSTOM and unsupported values.
+/// The colour as SFML's; white for CUSTOM and unsupported values (with the
+/// level-5 lines "colorToSFML(): Color is CUSTOM." and "colorToSFML(): Color %d not supported.").
 sf::Color colorToSFML(Color color);
 
 }  // namespace zp

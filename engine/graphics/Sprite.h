@@ -1,5 +1,18 @@
-// A labelled, fixed-capacity stack of frames drawn in one colour. Owned by whoever
-// creates it (normally the resource manager); animations only point at it.
+/// \class zp::Sprite
+/// A labelled, fixed-capacity stack of frames drawn in one colour. Owned by whoever
+/// creates it (normally the resource manager); animations only point at it.
+///
+/// Sprites are normally read from files with ResourceManager::loadSprite; one
+/// can also be built in code:
+/// \code
+/// auto p_sprite = std::make_unique<zp::Sprite>(2);
+/// p_sprite->setWidth(1);
+/// p_sprite->setHeight(1);
+/// p_sprite->setColor(zp::YELLOW);
+/// p_sprite->setSlowdown(4);  // each frame shown for 4 steps
+/// p_sprite->addFrame(zp::Frame(1, 1, "o"));
+/// p_sprite->addFrame(zp::Frame(1, 1, "O"));
+/// \endcode
 #pragma once
 
 #include <memory>
@@ -13,35 +26,54 @@ namespace zp {
 
 class Sprite {
  public:
-  // Room for max_frames frames. If that cannot be allocated (a negative count
-  // included) the sprite logs it and holds no room at all.
+  /// Room for max_frames frames, white, slowdown 1, no transparency, labelled
+  /// "[Undefined]". If the room cannot be allocated (a negative count included)
+  /// the sprite writes "Sprite::Sprite(): Error! Unable to allocate %d frames."
+  /// and holds no room at all.
   explicit Sprite(int max_frames);
+  /// Releases the frames.
   ~Sprite();
   Sprite(const Sprite&) = delete;
   Sprite& operator=(const Sprite&) = delete;
 
+  /// Sets the width in cells, which sizes the boxes of objects that show it.
   void setWidth(int new_width);
+  /// Width in cells.
   int getWidth() const;
+  /// Sets the height in cells.
   void setHeight(int new_height);
+  /// Height in cells.
   int getHeight() const;
+  /// Sets the colour of every frame.
   void setColor(Color new_color);
+  /// The colour of every frame.
   Color getColor() const;
+  /// Sets the steps each frame is shown for; 0 or 1 advances every step.
   void setSlowdown(int new_sprite_slowdown);
+  /// The steps each frame is shown for.
   int getSlowdown() const;
+  /// Sets the character left undrawn, so that what lies below shows; 0 draws every cell.
   void setTransparency(char new_transparency);
+  /// The character left undrawn, or 0.
   char getTransparency() const;
+  /// Sets the lookup name.
   void setLabel(std::string new_label);
+  /// The lookup name; "[Undefined]" until set.
   std::string getLabel() const;
 
+  /// The frames added so far.
   int getFrameCount() const;
-  // The capacity fixed at construction; 0 when the frames could not be allocated.
+  /// The capacity fixed at construction; 0 when the frames could not be allocated.
   int getMaxFrameCount() const;
 
-  // 0, or -1 when the sprite is full.
+  /// Appends a frame: 0, or -1 when the sprite is full.
   int addFrame(Frame new_frame);
-  // A copy of the frame, or the empty frame for an index out of range.
+  /// A copy of the frame, or the empty frame for an index out of range.
   Frame getFrame(int frame_number) const;
 
+  /// Draws one frame centred on position (world cells) in the sprite's colour,
+  /// as Frame::draw does: 0, or -1 when a character failed to draw. A frame out
+  /// of range draws nothing and returns 0.
   int draw(int frame_number, Vector position, char transparency) const;
 
  private:

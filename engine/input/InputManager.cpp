@@ -9,6 +9,8 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/input/Recorder.h>
+#include <zephel/input/Replayer.h>
 #include <zephel/platform/platform.h>
 #include <zephel/world/Vector.h>
 
@@ -231,7 +233,48 @@ EventKeyboard InputManager::toEventKeyboard(sf::Event::KeyEvent key_event) const
   return keyboard_event;
 }
 
+int InputManager::deliver(const Event* p_event) {
+  Recorder& recorder = Recorder::getInstance();
+  if (recorder.isRecording()) recorder.recordEvent(GameManager::getInstance().getStepCount(), p_event);
+  return onEvent(p_event);
+}
+
+void InputManager::deliverClose() {
+  LogManager::getInstance().writeLog(1, "InputManager::getInput(): Window close event. Setting game over.");
+  Recorder& recorder = Recorder::getInstance();
+  if (recorder.isRecording()) recorder.recordClose(GameManager::getInstance().getStepCount());
+  GameManager::getInstance().setGameOver(true);
+}
+
+bool InputManager::isButtonDown(int button) {
+  const int step = GameManager::getInstance().getStepCount();
+  bool down = false;
+  Replayer& replayer = Replayer::getInstance();
+  if (replayer.isLoaded()) {
+    down = replayer.isButtonDown(step, button);
+  } else if (!Config::getInstance().getHeadless()) {
+    if (button == Mouse::LEFT) down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
+    if (button == Mouse::RIGHT) down = sf::Mouse::isButtonPressed(sf::Mouse::Right);
+    if (button == Mouse::MIDDLE) down = sf::Mouse::isButtonPressed(sf::Mouse::Middle);
+  }
+  Recorder& recorder = Recorder::getInstance();
+  if (recorder.isRecording()) recorder.recordButton(step, button, down);
+  return down;
+}
+
+void InputManager::replayInput() {
+  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::Event event;
+  while (p_window != nullptr && p_window->pollEvent(event))
+    if (event.type == sf::Event::Closed) Replayer::getInstance().stop("The window was closed during the replay.");
+  Replayer::getInstance().replayStep(GameManager::getInstance().getStepCount());
+}
+
 void InputManager::getInput() {
+  if (Replayer::getInstance().isLoaded()) {
+    replayInput();
+    return;
+  }
   if (Config::getInstance().getHeadless()) return;
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (p_window == nullptr) {
@@ -243,20 +286,19 @@ void InputManager::getInput() {
   while (p_window->pollEvent(event)) {
     switch (event.type) {
       case sf::Event::Closed:
-        LogManager::getInstance().writeLog(1, "InputManager::getInput(): Window close event. Setting game over.");
-        GameManager::getInstance().setGameOver(true);
+        deliverClose();
         // Whatever is still queued waits for the next pass; no held state now.
         return;
       case sf::Event::KeyPressed: {
         EventKeyboard keyboard_event = toEventKeyboard(event.key);
         keyboard_event.setKeyboardAction(Keyboard::KEY_PRESSED);
-        onEvent(&keyboard_event);
+        deliver(&keyboard_event);
         break;
       }
       case sf::Event::KeyReleased: {
         EventKeyboard keyboard_event = toEventKeyboard(event.key);
         keyboard_event.setKeyboardAction(Keyboard::KEY_RELEASED);
-        onEvent(&keyboard_event);
+        deliver(&keyboard_event);
         break;
       }
       case sf::Event::MouseMoved: {
@@ -264,7 +306,7 @@ void InputManager::getInput() {
         mouse_event.setMouseAction(Mouse::MOVED);
         mouse_event.setMouseButton(Mouse::UNDEFINED_MOUSE_BUTTON);
         mouse_event.setMousePosition(toSpaces(event.mouseMove.x, event.mouseMove.y));
-        onEvent(&mouse_event);
+        deliver(&mouse_event);
         break;
       }
       case sf::Event::MouseButtonPressed: {
@@ -278,7 +320,7 @@ void InputManager::getInput() {
         mouse_event.setMouseAction(Mouse::CLICKED);
         mouse_event.setMouseButton(button);
         mouse_event.setMousePosition(toSpaces(event.mouseButton.x, event.mouseButton.y));
-        onEvent(&mouse_event);
+        deliver(&mouse_event);
         break;
       }
       default:
@@ -300,7 +342,7 @@ void InputManager::getInput() {
   for (const auto& b : buttons) {
     if (platform::isButtonDown(state, b.sfml_button)) {
       held_button.setMouseButton(b.button);
-      onEvent(&held_button);
+      deliver(&held_button);
     }
   }
 
@@ -309,7 +351,7 @@ void InputManager::getInput() {
       EventKeyboard keyboard_event;
       keyboard_event.setKeyboardAction(Keyboard::KEY_DOWN);
       keyboard_event.setKey(held.key);
-      onEvent(&keyboard_event);
+      deliver(&keyboard_event);
     }
   }
 }

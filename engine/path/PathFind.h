@@ -1,5 +1,11 @@
-// One A* search across the world's grid of cells for one object, advanced a
-// step at a time by the path manager. The object that asked for it owns it.
+/// \class zp::PathFind
+/// One A* search across the world's grid of cells for one object, advanced a
+/// step at a time by the path manager. The object that asked for it owns it.
+///
+/// Games do not build searches themselves: Object::findPath makes one, hands
+/// it to the path manager and receives the outcome as an EventPath. The grid
+/// is 8-connected; a cell is blocked where the object would overlap a HARD
+/// object, and a diagonal step may pass one blocked corner but not two.
 #pragma once
 
 #include <cstdint>
@@ -15,32 +21,46 @@ namespace zp {
 
 class Object;
 
-// Outcome of one search step, also the result carried by EventPath.
+/// Outcome of one search step, also the result carried by EventPath.
 enum PathResult {
-  PATH_FAILED = 0,
-  PATH_SEARCHING = 1,
-  PATH_FOUND = 2,
+  PATH_FAILED = 0,     ///< No route: none exists, or the search could not run.
+  PATH_SEARCHING = 1,  ///< The search goes on; never sent in an event.
+  PATH_FOUND = 2,      ///< A route was found.
 };
 
 class PathFind {
  public:
-  // A search for p_o from the start cell to the goal cell, or, with a target,
-  // to the first cell where p_o would touch the target placed on the goal
-  // cell. The node graph is sized from the world boundary as it is now; it is
-  // absent when it cannot be allocated.
+  /// A search for p_o from the start cell to the goal cell, or, with a target,
+  /// to the first cell where p_o would touch the target placed on the goal
+  /// cell. The node graph is sized from the world boundary as it is now; it is
+  /// absent when it cannot be allocated, logged as
+  /// "PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
+  /// and the search then fails at its first step.
   PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target = nullptr);
+  /// Releases the node graph and the lists.
   ~PathFind();
   PathFind(const PathFind&) = delete;
   PathFind& operator=(const PathFind&) = delete;
 
-  // One search step: PATH_FAILED, PATH_SEARCHING or PATH_FOUND.
+  /// One search step: expands the most promising open cell. PATH_SEARCHING,
+  /// PATH_FOUND, or PATH_FAILED when no cell is left to try or the search
+  /// cannot run, the latter with one of the lines
+  /// "PathFind::cycleOnce(): node graph not allocated.  Cannot find path.",
+  /// "PathFind::cycleOnce(): Error! no object to find a path for.",
+  /// "PathFind::cycleOnce(): target object destroyed.  Cannot find path.",
+  /// "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path." or
+  /// "PathFind::cycleOnce(): Error! out of memory.  Cannot find path.".
   int cycleOnce();
-  // The route from start to goal once found, else an empty path.
+  /// The route from start to goal, both included, once found, else an empty
+  /// path; also empty, with "PathFind::getPath(): Error! out of memory building the route.",
+  /// when memory runs out.
   Path getPath() const;
+  /// The object the route is for; not owned.
   Object* getObject() const;
+  /// The object to reach, or null for a search to a cell; not owned.
   Object* getTarget() const;
-  // The target is being destroyed: the search must not touch it again, and
-  // fails at its next step.
+  /// The target is being destroyed: the search must not touch it again, and
+  /// fails at its next step.
   void loseTarget();
 
   /// Whether the search counts the cell as blocked for its object as the
@@ -50,8 +70,8 @@ class PathFind {
   /// there is no node graph or no object. Logs nothing.
   bool blockedAt(int x, int y);
 
-  // The cell a world coordinate lies in: rounded to the nearest cell, kept
-  // within the range of int (NaN gives -1, outside every world).
+  /// The cell a world coordinate lies in: rounded to the nearest cell, kept
+  /// within the range of int (NaN gives -1, outside every world).
   static int cellOf(float coordinate);
 
  private:

@@ -36,19 +36,17 @@ void PathManager::shutDown() {
   LogManager::getInstance().writeLog(5, "PathManager::shutDown(): successfully stopped.");
 }
 
-void PathManager::cycle(int time_limit) {
-  int limit = std::max(min_cycle_time, time_limit);
-  Clock clock;
+template <typename More>
+int PathManager::sweep(More more) {
   bool was_in_cycle = in_cycle;
   in_cycle = true;
   ++world_stamp;
-  // The clock is read once after every step; that reading serves both the
-  // end of the sweep and the end of the cycle.
-  int elapsed = clock.split() / 1000;
-  while (!jobs.empty() && elapsed < limit) {
+  int steps = 0;
+  while (!jobs.empty() && more(steps, false)) {
     for (size_t cursor = 0; cursor < jobs.size(); cursor++) {
       PathFind* p_job = jobs[cursor];
       int result = p_job->cycleOnce();
+      steps++;
       if (result == PATH_FAILED || result == PATH_FOUND) {
         EventPath event(result, p_job->getPath());
         // Straight to the object: the search is its own, active or not. Its
@@ -58,12 +56,31 @@ void PathManager::cycle(int time_limit) {
         // A handler may move, create or re-shape objects.
         ++world_stamp;
       }
-      elapsed = clock.split() / 1000;
-      if (elapsed > limit) break;
+      if (!more(steps, true)) break;
     }
   }
-  if (elapsed > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
   in_cycle = was_in_cycle;
+  return steps;
+}
+
+int PathManager::cycle(int time_limit) {
+  int limit = std::max(min_cycle_time, time_limit);
+  Clock clock;
+  // The clock is read once after every step; that reading serves both the
+  // end of the sweep and the end of the cycle.
+  int elapsed = clock.split() / 1000;
+  int steps = sweep([&](int, bool after_step) {
+    if (!after_step) return elapsed < limit;
+    elapsed = clock.split() / 1000;
+    return elapsed <= limit;
+  });
+  if (elapsed > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
+  return steps;
+}
+
+int PathManager::cycleSteps(int count) {
+  if (count <= 0) return 0;
+  return sweep([count](int steps, bool) { return steps < count; });
 }
 
 int PathManager::addPathFind(PathFind* p_path_find) {

@@ -1,5 +1,6 @@
-// Runs the pending path searches a step at a time within each frame's budget
-// and hands finished ones to their objects. The objects own the searches.
+/// \class zp::PathManager
+/// Runs the pending path searches a step at a time within each frame's budget
+/// and hands finished ones to their objects. The objects own the searches.
 #pragma once
 
 #include <memory>
@@ -14,28 +15,43 @@ class Object;
 
 class PathManager : public Manager {
  public:
+  /// The one instance, created at the first call and alive until the program exits.
   static PathManager& getInstance();
 
+  /// Takes a tenth of the game manager's frame time as the least time a cycle
+  /// gets. Always 0; starting twice changes nothing and writes
+  /// "PathManager::startup(): already started.".
   int startUp() override;
+  /// Marks the manager stopped; the pending searches stay with their objects.
   void shutDown() override;
 
-  // Steps the pending searches in turn, sweep after sweep, for time_limit
-  // milliseconds (at least a tenth of the frame time); a search that ends is
-  // reported to its object as an EventPath.
-  void cycle(int time_limit);
+  /// Steps the pending searches in turn, sweep after sweep, for time_limit
+  /// milliseconds (at least a tenth of the frame time); a search that ends is
+  /// reported to its object as an EventPath, whether the object is active or not.
+  /// Returns the number of search steps (cycleOnce calls) it ran, which a
+  /// recording keeps so that a replay makes the same progress.
+  int cycle(int time_limit);
+  /// Runs exactly count search steps over the pending searches, in the order
+  /// cycle would run them, with no clock: a replay's path finding, step for
+  /// step as recorded. Stops early when no search is left. Returns the number
+  /// of steps run.
+  int cycleSteps(int count);
 
-  // Appends a search to the pending ones; -1 for a null one.
+  /// Appends a search to the pending ones; 0, or -1 for a null one
+  /// ("PathManager::addPathFind(): Error! no path search given.") or when
+  /// memory runs out ("PathManager::addPathFind(): Error! unable to add path search.").
   int addPathFind(PathFind* p_path_find);
-  // Removes every occurrence of the search; -1 if it is null or not pending.
+  /// Removes every occurrence of the search; 0, or -1 if it is null or not pending.
   int removePathFind(PathFind* p_path_find);
+  /// The searches pending.
   int getPathFindCount() const;
-  // The object is being destroyed: no pending search may touch it as its
-  // target again.
+  /// The object is being destroyed: no pending search may touch it as its
+  /// target again.
   void removeTarget(const Object* p_target);
 
-  // A number that stays the same only while the world cannot change: through
-  // one cycle call, up to an event handler it calls. Outside a cycle every
-  // call returns a new number.
+  /// A number that stays the same only while the world cannot change: through
+  /// one cycle call, up to an event handler it calls. Outside a cycle every
+  /// call returns a new number.
   unsigned long long getWorldStamp();
 
   /// How many per-cell storages of finished searches are kept for the next
@@ -47,6 +63,10 @@ class PathManager : public Manager {
   friend class PathFind;
 
   PathManager();
+  // The sweeps of cycle and cycleSteps: one search step at a time, until no
+  // search is left or more(steps run so far) says stop. The count of steps run.
+  template <typename More>
+  int sweep(More more);
 
   // A kept storage of the size, or a new one; throws std::bad_alloc when a
   // new one cannot be had.

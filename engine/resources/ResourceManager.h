@@ -1,5 +1,35 @@
-// Loads the game's sprites, sounds and music once and hands them out by label.
-// The one instance owns every sprite it loaded and every sound and music slot.
+/// \class zp::ResourceManager
+/// Loads the game's sprites, sounds and music once and hands them out by label.
+/// The one instance owns every sprite it loaded and every sound and music slot.
+///
+/// A sprite file has a header, a body of frames, each followed by "end", and a
+/// footer; color ("black" to "white"), transparency (one character left
+/// undrawn) and slowdown (steps per frame) may be left out:
+/// \code{.unparsed}
+/// <HEADER>
+/// frames 2
+/// width 3
+/// height 1
+/// color yellow
+/// slowdown 4
+/// </HEADER>
+/// <BODY>
+/// (o)
+/// end
+/// (O)
+/// end
+/// </BODY>
+/// <FOOTER>
+/// version 1
+/// </FOOTER>
+/// \endcode
+/// \code
+/// zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();
+/// if (resource_manager.loadSprite("sprites/coin.txt", "coin") != 0) return 1;  // the reasons are in the log
+/// p_coin->setSprite("coin");
+/// \endcode
+/// The tool zp-sprite-check loads sprite files with this same reader and
+/// prints what is wrong with each.
 #pragma once
 
 #include <array>
@@ -17,30 +47,62 @@ namespace zp {
 
 class Sprite;
 
+/// Most sprites the resource manager holds.
 constexpr int MAX_SPRITES = 1000;
+/// Most sounds the resource manager holds.
 constexpr int MAX_SOUNDS = 100;
+/// Most musics the resource manager holds.
 constexpr int MAX_MUSICS = 50;
 
 class ResourceManager : public Manager {
  public:
+  /// The one instance, created at the first call and alive until the program exits.
   static ResourceManager& getInstance();
+  /// Releases every sprite, sound and music.
   ~ResourceManager() override;
 
+  /// Starts with nothing loaded; always 0 (also when already started, with
+  /// "RM::startUp(): Already started.").
   int startUp() override;
-  // Deletes every sprite and stops every loaded sound and music; the sound and
-  // music slots stay, to be reused after the next startUp.
+  /// Deletes every sprite and stops every loaded sound and music; the sound and
+  /// music slots stay, to be reused after the next startUp.
   void shutDown() override;
 
-  // Reads a sprite file and stores the sprite under label: 0, or -1 with the
-  // reasons in the log.
+  /// Reads a sprite file and stores the sprite under label: 0, or -1 with the
+  /// reasons in the log, each with its line number where it has one, and last
+  /// "RM::loadSprite(): Sprite '%s' not loaded.". Among the reasons:
+  /// "RM::loadSprite(): Error! Cannot open file '%s'.",
+  /// "readData(): Error line %d! Expected '%s', have '%s'.",
+  /// "RM::loadSprite(): Error! Missing '%s' in header.",
+  /// "RM::loadSprite(): Error! Unrecognized color '%s'.",
+  /// `"\tError! Line %d: Line length is %d (frame width is %d)."`,
+  /// "RM::loadSprite(): Error! Extra BODY:" and
+  /// "RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).".
+  /// A load also writes "RM::loadSprite(): Loading sprite '%s'." and, when it
+  /// succeeds, "RM::loadSprite(): Sprite '%s' loaded.". Before start-up it
+  /// returns -1 with "%s not started!" ("ResourceManager").
   int loadSprite(std::string filename, std::string label);
-  // The first sprite loaded under label, or null.
+  /// The first sprite loaded under label, or null with
+  /// "RM::getSprite(): Warning! Sprite '%s' not found.".
   Sprite* getSprite(std::string label) const;
 
+  /// Decodes a sound file and keeps it under label: 0, or -1 with
+  /// "RM::loadSound(): Error! Cannot load sound from file '%s'.",
+  /// "RM::loadSound(): Error! Unable to add more sounds (max is %d)." or, before
+  /// start-up, "%s not started!".
   int loadSound(std::string filename, std::string label);
+  /// The first sound loaded under label, or null with
+  /// "RM::getSound(): Warning! Sound '%s' not found.".
   Sound* getSound(std::string label);
 
+  /// Opens a music file for streaming and keeps it under label: 0, or -1 with
+  /// "RM::loadmusic(): Error! Cannot load music from file '%s'.",
+  /// "RM::loadMusic(): Error! Must provide label for music.",
+  /// "RM::loadMusic(): Error! Unable to add more musics (max is %d)." or, before
+  /// start-up, "%s not started!".
   int loadMusic(std::string filename, std::string label);
+  /// The first music loaded under label, or null with
+  /// "RM::getMusic(): Warning! Music '%s' not found.".
   Music* getMusic(std::string label);
 
  private:
@@ -59,17 +121,25 @@ class ResourceManager : public Manager {
 // The sprite file reader. A running line counter, reset by each loadSprite,
 // puts file line numbers into the messages.
 
-// The next line without its line feed or a trailing carriage return; the
-// empty string, with a log line, when the stream ends before a line feed.
+/// The next line without its line feed or a trailing carriage return; the
+/// empty string, with "getLine(): Error! Unexpected end of file.", when the
+/// stream ends before a line feed.
 std::string getLine(std::istream& file);
-// The lines between "<tag>" and "</tag>"; an empty list on any failure.
+/// The lines between "<tag>" and "</tag>"; an empty list on any failure, with
+/// "readData(): Error line %d! Expected '%s', have '%s'." or
+/// "readData(): Error! Never encountered '%s'.".
 std::list<std::string> readData(std::istream& file, std::string tag);
-// The value of the last line that begins with key, after one separator
-// character; every matching line is removed. -1 (or "") when there is none.
+/// The number of the last line that begins with key, after one separator
+/// character; every matching line is removed. -1 when there is none.
 int matchLineInt(std::list<std::string>& lines, std::string key);
+/// The text of the last line that begins with key, after one separator
+/// character; every matching line is removed. "" when there is none.
 std::string matchLineStr(std::list<std::string>& lines, std::string key);
-// Takes one frame and its "end" line from the front of the body lines; the
-// empty frame, with log lines, when they do not hold one.
+/// Takes one frame and its "end" line from the front of the body lines; the
+/// empty frame when they do not hold one, with
+/// `"\tError! Line %d: No more frame data."`,
+/// `"\tError! Line %d: Line length is %d (frame width is %d)."` or
+/// `"\tError! Line %d: Expected '%s'."` (the last two followed by the line itself).
 Frame readFrame(std::list<std::string>& lines, int width, int height);
 
 }  // namespace zp

@@ -1,7 +1,17 @@
-// The world manager's index of its objects: every object is filed in several
-// lists at once so that the world can ask for the active, solid or visible ones
-// cheaply, and the solid ones in a spatial grid for collision queries. Owned by
-// the world manager; it never creates or deletes objects.
+/// \class zp::SceneGraph
+/// The world manager's index of its objects: every object is filed in several
+/// lists at once so that the world can ask for the active, solid or visible ones
+/// cheaply, and the solid ones in a spatial grid for collision queries. Owned by
+/// the world manager; it never creates or deletes objects.
+///
+/// Objects keep it current themselves: their setters call the update
+/// operations before they change. A list that cannot take an object (memory
+/// runs out) is reported with a line naming the operation and the list, such
+/// as "SceneGraph::insertObject(): Error! unable to insert active Object (id %d)".
+/// \code
+/// zp::ObjectList coins = zp::WorldManager::getInstance().getSceneGraph().objectsOfType("Coin");
+/// int coins_left = coins.getCount();
+/// \endcode
 #pragma once
 
 #include <cstdint>
@@ -21,33 +31,62 @@ class Object;
 
 class SceneGraph {
  public:
+  /// Empty, with the spatial index in use.
   SceneGraph();
 
+  /// Sizes the index's cells from the configuration's "grid_width" and
+  /// "grid_height" (sizes that are not positive are replaced, with
+  /// "SceneGraph::startUp(): Warning! grid cell %d x %d is not positive. Using %g x %g.").
+  /// Always 0.
   int startUp();
+  /// Forgets the objects by type.
   void shutDown();
 
+  /// Files the object in the lists its state calls for: 0, or -1 when a list
+  /// cannot take it (logged).
   int insertObject(Object* p_o);
+  /// Takes the object out of every list: 0, or -1 when it was not in one of
+  /// them, with "SceneGraph::removeObject(): Error removing Object (id %d)! Pointer is %p.".
   int removeObject(Object* p_o);
 
-  // The update* operations are called before the object's attribute changes.
+  /// Re-files the object for its new activity. Called before the object's
+  /// attribute changes, as are the other update operations. 0, or -1 for an
+  /// object the world does not hold
+  /// ("SceneGraph::updateActive(): Error! Object (id %d) not filed. Activity unchanged.")
+  /// or a list that failed (logged).
   int updateActive(Object* p_o, bool new_active);
+  /// Moves the object to the list of its new altitude: 0, or -1 for an
+  /// altitude out of range ("SceneGraph::updateAltitude(): New altitude %d not in [%d,%d]!  No update.")
+  /// or a list that failed (logged).
   int updateAltitude(Object* p_o, int new_altitude);
+  /// Files or unfiles the object as solid: 0, or -1 when it cannot be filed
+  /// ("SceneGraph::updateSolidness(): Error! unable to insert solid object").
   int updateSolidness(Object* p_o, int new_solidness);
+  /// Files or unfiles the object as visible: 0, or -1 when a list failed (logged).
   int updateVisible(Object* p_o, bool new_visible);
+  /// Files the object under its new type: 0, or -1 when that fails (logged).
   int updateType(Object* p_o, std::string new_type);
+  /// Moves the object in the spatial index. Always 0; an index that cannot
+  /// follow is given up, with a line ending "Scanning instead.".
   int updatePosition(Object* p_o, Vector new_position);
 
+  /// The active objects, in the order they were filed.
   ObjectList activeObjects() const;
+  /// The inactive objects.
   ObjectList inactiveObjects() const;
+  /// The active, visible objects at the altitude; empty, with
+  /// "SceneGraph::visibleObjects(): Warning! altitude %d not in [%d,%d].", for
+  /// an altitude out of range.
   ObjectList visibleObjects(int altitude) const;
+  /// The active, solid (HARD or SOFT) objects.
   ObjectList solidObjects() const;
-  // The active objects of one type; empty for a type never filed.
+  /// The active objects of one type; empty for a type never filed.
   ObjectList objectsOfType(std::string type) const;
-  // The solid objects other than p_o that its box, placed at where, meets,
-  // in solid_objects order. Answered from the spatial index when it is in use.
+  /// The solid objects other than p_o that its box, placed at where, meets,
+  /// in solid_objects order. Answered from the spatial index when it is in use.
   ObjectList getCollisions(const Object* p_o, Vector where) const;
-  // The same answer found by testing every solid object: the reference that
-  // the index must agree with.
+  /// The same answer found by testing every solid object: the reference that
+  /// the index must agree with.
   ObjectList scanCollisions(const Object* p_o, Vector where) const;
   /// The solid objects other than p_exclude (which may be null) whose world
   /// box meets the box (edges included, the test of boxIntersectsBox), in
@@ -76,12 +115,12 @@ class SceneGraph {
   /// keeping its storage: activeObjects without an allocation per call.
   void copyActiveObjects(std::vector<Object*>& copy) const;
 
-  // Whether getCollisions uses the spatial index (the default). Turning it on
-  // files every solid object again; turning it off drops the index. -1 when
-  // the index cannot be built (getCollisions then scans).
+  /// Whether getCollisions uses the spatial index (the default). Turning it on
+  /// files every solid object again; turning it off drops the index. 0, or -1
+  /// when the index cannot be built (getCollisions then scans).
   int setIndexed(bool new_indexed);
-  // True while getCollisions is answered from a current index: false when it
-  // was turned off or given up after a failure.
+  /// True while getCollisions is answered from a current index: false when it
+  /// was turned off or given up after a failure.
   bool isIndexed() const;
 
  private:

@@ -1,7 +1,9 @@
-// A uniform grid of cells over the whole plane that files objects by the world
-// box they cover, so that the objects meeting a box are found by visiting the
-// few cells it covers instead of testing every object. The scene graph owns one
-// for its solid objects and keeps the filed boxes current.
+/// \class zp::SpatialGrid
+/// A uniform grid of cells over the whole plane that files objects by the world
+/// box they cover, so that the objects meeting a box are found by visiting the
+/// few cells it covers instead of testing every object. The scene graph owns one
+/// for its solid objects and keeps the filed boxes current. It writes no log:
+/// its callers do.
 #pragma once
 
 #include <cstddef>
@@ -20,34 +22,40 @@ class Object;
 
 class SpatialGrid {
  public:
+  /// An empty grid of 20 x 8 cells.
   SpatialGrid();
 
-  // Cell size in world cells; -1 (and no change) unless both are positive and
-  // finite. Empties the grid.
+  /// Cell size in world cells: 0, or -1 (and no change) unless both are
+  /// positive and finite. Empties the grid.
   int setCellSize(float width, float height);
+  /// The width of a cell in world cells.
   float getCellWidth() const;
+  /// The height of a cell in world cells.
   float getCellHeight() const;
 
-  // Files the object under the box; rank orders it among query results (below
-  // 2^56). The tag is the caller's, handed back with each box query. -1 if it
-  // is already filed or memory runs out (nothing is filed then).
+  /// Files the object under the box; rank orders it among query results (below
+  /// 2^56). The tag is the caller's, handed back with each box query. 0, or -1
+  /// if it is null, already filed, or memory runs out (nothing is filed then).
   int insert(Object* p_o, Box world_box, std::uint64_t rank, std::uint8_t tag = 0);
   /// Gives a filed object a new tag; -1 (and nothing changed) if the object
   /// is not filed. Logs nothing.
   int setTag(const Object* p_o, std::uint8_t tag);
-  // -1 if the object is not filed.
+  /// Takes the object out: 0, or -1 if it is not filed.
   int remove(const Object* p_o);
-  // Re-files a filed object under its new box; an object not filed is left
-  // alone. -1 only when memory runs out, and the object is then not filed.
+  /// Re-files a filed object under its new box; an object not filed is left
+  /// alone. 0; -1 only when memory runs out, and the object is then not filed.
   int move(const Object* p_o, Box world_box);
+  /// Whether the object is filed.
   bool contains(const Object* p_o) const;
+  /// The number of objects filed.
   int getCount() const;
+  /// Forgets every object; the cell size stays.
   void clear();
 
-  // Appends every filed object other than p_exclude whose box intersects the
-  // box (edges included), in rank order. -1 when the box covers more cells
-  // than a scan of all objects would cost, or memory runs out: the caller
-  // scans instead.
+  /// Appends every filed object other than p_exclude whose box intersects the
+  /// box (edges included), in rank order: 0. -1 when the box covers more cells
+  /// than a scan of all objects would cost, or memory runs out: the caller
+  /// scans instead.
   int query(Box box, const Object* p_exclude, ObjectList& found) const;
 
   /// A filed object as a query meets it: its world box as the intersection

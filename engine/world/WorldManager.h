@@ -1,6 +1,22 @@
-// The manager that owns every game object: it files them in its scene graph,
-// moves and collides them once per step, keeps the view, draws them by
-// altitude and deletes them at the end of the step they were marked in.
+/// \class zp::WorldManager
+/// The manager that owns every game object: it files them in its scene graph,
+/// moves and collides them once per step, keeps the view, draws them by
+/// altitude and deletes them at the end of the step they were marked in.
+///
+/// The world's boundary and the view start as large as the window (in
+/// cells). A world larger than the window scrolls with the object the view
+/// follows:
+/// \code
+/// zp::WorldManager& world_manager = zp::WorldManager::getInstance();
+/// world_manager.setBoundary(zp::Box(zp::Vector(0, 0), 200, 60));  // the whole world, in cells
+/// auto p_hero = new Hero;                                          // objects file themselves
+/// world_manager.setViewFollowing(p_hero);                          // the view keeps it in sight
+/// ...
+/// world_manager.markForDelete(p_coin);  // deleted at the end of this step's update
+/// zp::Event level_done;                 // a game's own event, to every object registered for it
+/// level_done.setType("LevelDone");
+/// world_manager.onEvent(&level_done);
+/// \endcode
 #pragma once
 
 #include <string>
@@ -19,39 +35,81 @@ class Object;
 
 class WorldManager : public Manager {
  public:
+  /// The one instance, created at the first call and alive until the program exits.
   static WorldManager& getInstance();
 
+  /// Starts with no objects, a boundary and view of size 0 and no slack
+  /// (the game manager then sizes them to the window). 0, also when already
+  /// started ("WorldManager::startup(): already started."); -1 when the scene
+  /// graph fails ("WorldManager::startUp(): Error! Unable to startup Scenegraph").
   int startUp() override;
+  /// Deletes every object, active or not; objects made meanwhile are refused.
   void shutDown() override;
+  /// True for every label but those the engine delivers otherwise:
+  /// "zp-keyboard", "zp-mouse" and "zp-step" are refused with
+  /// "WorldManager::isValid(): WorldManager does not handle %s", and
+  /// "zp-collision" and "zp-out" with
+  /// "WorldManager::isValid(): Event %s handled automatically.".
   bool isValid(std::string event_name) const override;
 
+  /// Files the object; called by Object's constructor. 0, or -1 for a null
+  /// object ("WorldManager::insertObject(): Error! No Object given."), before
+  /// start-up (the object is then not the world's), or when the scene graph fails.
   int insertObject(Object* p_o);
+  /// Takes the object out of the world; called by Object's destructor. 0, or
+  /// -1 for a null object ("WorldManager::removeObject(): Error! No Object given.")
+  /// or one the world does not hold.
   int removeObject(Object* p_o);
-  // Defers the deletion to the end of the current (or next) update.
+  /// Defers the deletion to the end of the current (or next) update; marking
+  /// twice deletes once. 0, or -1 when memory runs out
+  /// ("WorldManager::markForDelete(): Error! unable to add Object %p to deletions list").
   int markForDelete(Object* p_o);
 
-  // The active objects, then the inactive ones when asked for.
+  /// The active objects, then the inactive ones when asked for.
   ObjectList getAllObjects(bool include_inactive = false) const;
+  /// The solid objects that p_o, placed at where, would meet; empty for a
+  /// null object ("WorldManager::getCollisions(): Error! No Object given.").
   ObjectList getCollisions(const Object* p_o, Vector where) const;
 
+  /// The world's extent in cells.
   Box getBoundary() const;
+  /// Sets the world's extent in cells; objects that leave it get "zp-out".
   void setBoundary(Box new_boundary);
+  /// The part of the world the window shows, in cells.
   Box getView() const;
+  /// Sets the part of the world the window shows.
   void setView(Box new_view);
+  /// How far, as a share of the view's width and height (0 to 1), the
+  /// followed object may stray from the view's centre before the view moves.
   Vector getViewSlack() const;
+  /// Sets the slack; values outside 0 to 1 are kept but logged as
+  /// "WorldManager::setViewSlack(): Warning! view slack units out of range [0-1]".
   void setViewSlack(Vector new_view_slack);
-  // Centres the view on the position, kept inside the boundary.
+  /// Centres the view on the position, kept inside the boundary.
   void setViewPosition(Vector view_position);
-  // The object the view follows (null for none); choosing one centres the
-  // view on it at once.
+  /// The object the view follows (null for none); choosing one centres the
+  /// view on it at once. Always 0.
   int setViewFollowing(Object* p_new_view_following);
+  /// The object the view follows, or null.
   Object* getViewFollowing() const;
 
+  /// The index of the objects, for queries such as objectsOfType.
   SceneGraph& getSceneGraph();
 
-  // 0 if the object was moved, -1 if the move was refused.
+  /// Moves the object to where, with collisions: every solid object it would
+  /// meet gets an EventCollision, as does the object itself. A HARD object is
+  /// stopped by HARD ones (or slides along them, see Object::setAvoidCollisions),
+  /// and an object with no_soft by SOFT ones too. An object whose box leaves
+  /// the boundary gets an EventOut, and the view follows the object it
+  /// follows. 0 if the object was moved, -1 if the move was refused (or the
+  /// object is null: "WorldManager::moveObject(): Error! No Object given.").
   int moveObject(Object* p_o, Vector where);
+  /// One step of the world: moves every active object by its velocity,
+  /// advances routes and accelerations, then deletes the objects marked for
+  /// deletion. Objects created meanwhile wait for the next step.
   void update();
+  /// Draws the visible objects that meet the view, altitude 0 first; view
+  /// objects are always drawn.
   void draw();
 
  private:
@@ -73,9 +131,12 @@ class WorldManager : public Manager {
   Vector view_slack;
 };
 
+/// A world position as a position in the window's cells.
 Vector worldToView(Vector world_position);
+/// A position in the window's cells as a world position.
 Vector viewToWorld(Vector view_position);
-// The side of O2 that O1 touches, as a unit step from O2 towards O1.
+/// The side of O2 that O1 touches, as a unit step from O2 towards O1; (0, 0)
+/// for a null object ("getNormal(): Error! No Object given. Returning (0,0).").
 Vector getNormal(const Object* p_o1, const Object* p_o2);
 
 }  // namespace zp

@@ -1,0 +1,289 @@
+// Each example played as a person would: started with its one command in a
+// copy of its run directory, in a real window on a virtual X display of its
+// own, driven with real keys (xdotool), its pixels read back and kept as
+// docs/screenshots/<example>.png when ZP_SCREENSHOT_DIR points there; then
+// Escape, and the program must end by itself with status 0.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zephel/graphics/DisplayManager.h>
+#include <SFML/Graphics/Image.hpp>
+
+#include "LogCapture.h"
+#include "Spawn.h"
+#include "WindowFixture.h"
+
+// Xlib's macros would clash with the test framework's names, so it comes last.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool waitFor(const std::function<bool()>& test, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (test()) return true;
+    pause(100);
+  }
+  return test();
+}
+
+class ExampleWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* examples_dir = std::getenv("ZP_EXAMPLES_DIR");
+    ASSERT_NE(examples_dir, nullptr);
+    display_name = zp_test::startXvfb(&xvfb);
+    ASSERT_FALSE(display_name.empty()) << "Xvfb did not start";
+    p_display = XOpenDisplay(display_name.c_str());
+    ASSERT_NE(p_display, nullptr);
+    const char* asked = std::getenv("ZP_SCREENSHOT_DIR");
+    screenshot_dir = asked != nullptr ? asked : std::string(std::getenv("ZP_BINARY_DIR")) + "/screenshots";
+    fs::create_directories(screenshot_dir);
+  }
+
+  void TearDown() override {
+    for (pid_t pid : programs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (p_display != nullptr) XCloseDisplay(p_display);
+    if (xvfb > 0) {
+      kill(xvfb, SIGTERM);
+      waitpid(xvfb, nullptr, 0);
+    }
+  }
+
+  // Starts the example from a copy of its run directory (named dir_name) on
+  // our display, with the arguments, and returns the id of the window that
+  // then appears (empty if none did).
+  std::string launch(const std::string& example, const std::string& dir_name, const std::vector<std::string>& args,
+                     const std::string& title) {
+    const std::string dir = zp_test::tempDir() + "/" + dir_name;
+    fs::copy(std::string(std::getenv("ZP_EXAMPLES_DIR")) + "/" + example + "/run", dir, fs::copy_options::recursive);
+    std::vector<std::string> env = {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"};
+    const char* preload = std::getenv("ZP_GAME_PRELOAD");
+    if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
+    std::vector<std::string> argv = {"./" + example};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::vector<std::string> before = windows(title);
+    pid_t pid = zp_test::spawn(argv, dir, env);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return "";
+    programs.push_back(pid);
+    std::string window;
+    waitFor(
+        [&] {
+          for (const std::string& w : windows(title))
+            if (std::find(before.begin(), before.end(), w) == before.end()) window = w;
+          return !window.empty();
+        },
+        60);
+    return window;
+  }
+
+  std::vector<std::string> windows(const std::string& title) const {
+    std::vector<std::string> ids;
+    const std::string out = zp_test::xdotool(display_name, "search --name '^" + title + "$'");
+    size_t start = 0;
+    while (start < out.size()) {
+      size_t end = out.find('\n', start);
+      if (end == std::string::npos) end = out.size();
+      if (end > start) ids.push_back(out.substr(start, end - start));
+      start = end + 1;
+    }
+    return ids;
+  }
+
+  void raise(const std::string& window) const {
+    zp_test::xdotool(display_name, "windowraise " + window);
+    pause(300);
+  }
+
+  void keys(const std::string& window, const std::string& names) const {
+    raise(window);
+    zp_test::xdotool(display_name, "windowfocus --sync " + window);
+    pause(300);
+    for (size_t start = 0; start < names.size();) {
+      size_t end = names.find(' ', start);
+      if (end == std::string::npos) end = names.size();
+      zp_test::xdotool(display_name, "key " + names.substr(start, end - start));
+      pause(150);
+      start = end + 1;
+    }
+  }
+
+  sf::Image capture(const std::string& window) const {
+    return zp_test::shownPixels(p_display, std::stoul(window), 1024, 768);
+  }
+
+  // Pixels of the colour in the cell of the view (the default geometry).
+  static int inCell(const sf::Image& image, float x, float y, zp::Color color) {
+    return zp_test::countPixels(image, zp_test::cellArea(x, y), zp::colorToSFML(color));
+  }
+
+  // The cell of the view holding the pixels of the colour (one glyph), or
+  // (-1, -1) when there are none.
+  static sf::Vector2i cellOf(const sf::Image& image, zp::Color color) {
+    const sf::Color wanted = zp::colorToSFML(color);
+    sf::IntRect found = zp_test::pixelBounds(image, sf::IntRect(0, 0, 1024, 768), [&](sf::Color c) {
+      return c.r == wanted.r && c.g == wanted.g && c.b == wanted.b;
+    });
+    if (found.width == 0) return sf::Vector2i(-1, -1);
+    return sf::Vector2i(static_cast<int>((found.left + found.width * 0.5f) / 12.8f),
+                        static_cast<int>((found.top + found.height * 0.5f) / 32));
+  }
+
+  void screenshot(const sf::Image& image, const std::string& name) const {
+    EXPECT_TRUE(image.saveToFile(screenshot_dir + "/" + name));
+  }
+
+  // Waits for each program to end by itself; each must exit with 0.
+  void expectCleanExits() {
+    for (pid_t pid : programs) {
+      int status = -1;
+      EXPECT_TRUE(waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60)) << "still running";
+      EXPECT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    programs.clear();
+  }
+
+  std::string display_name;
+  pid_t xvfb = -1;
+  Display* p_display = nullptr;
+  std::string screenshot_dir;
+  std::vector<pid_t> programs;
+};
+
+TEST_F(ExampleWindow, HelloWalksTheHeroInItsRoom) {
+  const std::string window = launch("hello", "hello", {}, "Hello");
+  ASSERT_FALSE(window.empty()) << "no window";
+  // Any key ends the splash; then three steps right and two down.
+  pause(1000);
+  keys(window, "space");
+  ASSERT_TRUE(waitFor([&] { return inCell(capture(window), 20, 8, zp::YELLOW) > 10; }, 30)) << "no hero";
+  keys(window, "Right Right Right Down Down");
+  ASSERT_TRUE(waitFor([&] { return inCell(capture(window), 23, 10, zp::YELLOW) > 10; }, 10)) << "the hero did not walk";
+  sf::Image image = capture(window);
+  EXPECT_EQ(inCell(image, 20, 8, zp::YELLOW), 0);
+  EXPECT_GT(inCell(image, 10, 5, zp::CYAN), 10) << "no wall";
+  screenshot(image, "hello.png");
+  keys(window, "Escape");
+  expectCleanExits();
+}
+
+TEST_F(ExampleWindow, ChaseShowsTheMazeTheCoinsAndTheGuards) {
+  const std::string window = launch("chase", "chase", {}, "Chase");
+  ASSERT_FALSE(window.empty()) << "no window";
+  pause(1000);
+  keys(window, "space");
+  // The maze of 41 columns is centred: its left wall is column 19, row 2.
+  ASSERT_TRUE(waitFor([&] { return inCell(capture(window), 19, 2, zp::BLUE) > 10; }, 30)) << "no maze";
+  // Let the guards set off, and walk the player a cell to the left.
+  pause(1500);
+  keys(window, "Left");
+  pause(500);
+  sf::Image image = capture(window);
+  int red = zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 768), zp::colorToSFML(zp::RED));
+  EXPECT_GT(red, 20) << "no guard";
+  screenshot(image, "chase.png");
+  keys(window, "Escape");
+  expectCleanExits();
+}
+
+TEST_F(ExampleWindow, DuelShowsBothFightersOnEachSide) {
+  // A port free a moment ago, on the loopback interface only.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(probe, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  close(probe);
+
+  const std::string server = launch("duel", "server", {"--serve", port}, "Duel");
+  ASSERT_FALSE(server.empty()) << "no server window";
+  const std::string client = launch("duel", "client", {"--connect", "127.0.0.1", port}, "Duel");
+  ASSERT_FALSE(client.empty()) << "no client window";
+  // Both fighters on both screens: S (green) at (20, 12), C (magenta) at (60, 12).
+  // The two windows overlap, and a covered part reads back black: the window
+  // looked at is raised first.
+  for (const std::string& window : {server, client}) {
+    raise(window);
+    ASSERT_TRUE(waitFor(
+        [&] {
+          sf::Image image = capture(window);
+          return inCell(image, 20, 12, zp::GREEN) > 10 && inCell(image, 60, 12, zp::MAGENTA) > 10;
+        },
+        30))
+        << "window " << window << " does not show both";
+  }
+  // Each walks until its own window shows the move: a key can be lost to the
+  // change of focus between the two windows.
+  auto walkUntil = [&](const std::string& window, const std::string& key, zp::Color color, sf::Vector2i goal) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+      if (cellOf(capture(window), color) == goal) return true;
+      keys(window, key);
+      if (waitFor([&] { return cellOf(capture(window), color) == goal; }, 2)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(walkUntil(server, "Right", zp::GREEN, sf::Vector2i(21, 12)));
+  EXPECT_TRUE(walkUntil(server, "Right", zp::GREEN, sf::Vector2i(22, 12)));
+  EXPECT_TRUE(walkUntil(client, "Up", zp::MAGENTA, sf::Vector2i(60, 11)));
+  EXPECT_TRUE(walkUntil(client, "Left", zp::MAGENTA, sf::Vector2i(59, 11)));
+  // Each side shows both fighters where their own side put them.
+  std::vector<std::pair<sf::Vector2i, sf::Vector2i>> seen;
+  for (const std::string& window : {server, client}) {
+    raise(window);
+    sf::Vector2i s_cell, c_cell;
+    EXPECT_TRUE(waitFor(
+        [&] {
+          sf::Image image = capture(window);
+          s_cell = cellOf(image, zp::GREEN);
+          c_cell = cellOf(image, zp::MAGENTA);
+          return s_cell == sf::Vector2i(22, 12) && c_cell == sf::Vector2i(59, 11);
+        },
+        15))
+        << "window " << window << " shows S at " << s_cell.x << "," << s_cell.y << " and C at " << c_cell.x << ","
+        << c_cell.y;
+    seen.push_back({s_cell, c_cell});
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  raise(server);
+  screenshot(capture(server), "duel.png");
+  keys(client, "Escape");
+  // The server sees its rival leave and waits for a new one until Escape.
+  pause(1500);
+  keys(server, "Escape");
+  expectCleanExits();
+}
+
+}  // namespace
