@@ -61,9 +61,12 @@ class SpatialGrid {
   /// A filed object as a query meets it: its world box as the intersection
   /// test reads it (corner, and corner plus size summed in float) and its tag.
   struct Hit {
-    Object* p_object;
-    float x, y, far_x, far_y;
-    std::uint8_t tag;
+    Object* p_object;  ///< The object filed; not owned.
+    float x;           ///< The box's left edge.
+    float y;           ///< The box's top edge.
+    float far_x;       ///< The box's right edge: x plus width, summed in float.
+    float far_y;       ///< The box's bottom edge: y plus height, summed in float.
+    std::uint8_t tag;  ///< The tag given at filing or by setTag.
   };
   /// The same objects as query, in the same order, with their boxes and tags,
   /// in place of the vector's content; -1 (and the vector empty) when query
