@@ -90,6 +90,25 @@ class PathFind {
   };
   static uint64_t openKey(float f, uint32_t sequence);
 
+  // What a search keeps of one cell, together so that looking at a
+  // neighbour reads one place in memory.
+  struct Cell {
+    // search * 4 + OPEN or CLOSED; anything else is a cell not yet found.
+    uint32_t visit;
+    // When the cell was discovered: the tie-break among equal f.
+    uint32_t discovery;
+    // Read only once the cell is open or closed in the current search.
+    float g;
+    float f;
+    // The parent's index in the graph.
+    uint32_t parent;
+    // The blocked state, when the cell's chunk is swept (DECIDED, BLOCKED).
+    uint8_t blocked;
+  };
+  struct FreeCells {
+    void operator()(Cell* p_cells) const;
+  };
+
   // What a search keeps per cell, handed on by the path manager to the next
   // search of the same graph size so that no search clears or allocates it
   // afresh: every mark carries the number of the search or sweep that made
@@ -97,15 +116,9 @@ class PathFind {
   struct Storage {
     int width = 0;
     int height = 0;
-    // The node graph, row-major; a node is read only once its cell is open
-    // or closed in the current search.
-    std::unique_ptr<PathNode[]> nodes;
-    // When each open cell was discovered: the tie-break among equal f.
-    std::unique_ptr<uint32_t[]> discovery;
-    // search * 4 + OPEN or CLOSED; anything else is a cell not yet found.
-    std::unique_ptr<uint32_t[]> visit;
-    // The blocked state of each cell of a swept chunk (DECIDED, BLOCKED).
-    std::unique_ptr<uint8_t[]> blocked;
+    // The cells, row-major, zeroed when allocated: pages the searches never
+    // reach are never touched.
+    std::unique_ptr<Cell[], FreeCells> cells;
     // Per chunk of CHUNK x CHUNK cells, the sweep that last worked it out.
     std::unique_ptr<uint32_t[]> swept;
     int chunks_across = 0;
@@ -134,15 +147,19 @@ class PathFind {
   Path route() const;
   int index(int x, int y) const { return y * graph_width + x; }
   bool inGraph(int x, int y) const { return x >= 0 && y >= 0 && x < graph_width && y < graph_height; }
-  uint32_t stateOf(int i) const { return store->visit[i] - (store->search << 2); }
+  static bool inBounds(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
+  uint32_t stateOf(int i) const { return store->cells[i].visit - (store->search << 2); }
   // Whether the object standing at (x, y) would overlap a HARD object other
   // than one that holds the goal, judged by the first HARD object in filing
   // order that it overlaps there. Worked out for a whole chunk at once, from
   // the solid objects that can reach into it, while the world stays as it is.
   bool isBlocked(int x, int y) {
+    ensureSwept(x, y);
+    return (store->cells[index(x, y)].blocked & BLOCKED) != 0;
+  }
+  void ensureSwept(int x, int y) {
     int chunk = (y >> CHUNK_SHIFT) * store->chunks_across + (x >> CHUNK_SHIFT);
     if (store->swept[chunk] != store->sweep) sweepChunk(x >> CHUNK_SHIFT, y >> CHUNK_SHIFT);
-    return (store->blocked[index(x, y)] & BLOCKED) != 0;
   }
   void sweepChunk(int chunk_x, int chunk_y);
   // The open cell to expand next; false when the open list is empty.
@@ -164,6 +181,10 @@ class PathFind {
   uint32_t next_sequence;
   // The world stamp the blocked states were worked out under.
   unsigned long long blocked_stamp;
+  // The boundary in whole cells, within the graph, read under that stamp; -1
+  // until read.
+  int bounds_width;
+  int bounds_height;
   bool found;
 };
 

@@ -66,11 +66,14 @@ int PathManager::sweep(More more) {
 int PathManager::cycle(int time_limit) {
   int limit = std::max(min_cycle_time, time_limit);
   Clock clock;
-  // The clock is read once after every step; that reading serves both the
-  // end of the sweep and the end of the cycle.
+  // The clock is read after every few steps (a reading costs about as much
+  // as a search step, a few steps far less than a millisecond); that reading
+  // serves both the end of the sweep and the end of the cycle.
+  constexpr int STEPS_PER_READING = 8;
   int elapsed = clock.split() / 1000;
-  int steps = sweep([&](int, bool after_step) {
+  int steps = sweep([&](int steps_run, bool after_step) {
     if (!after_step) return elapsed < limit;
+    if (steps_run % STEPS_PER_READING != 0) return true;
     elapsed = clock.split() / 1000;
     return elapsed <= limit;
   });
