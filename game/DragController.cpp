@@ -93,7 +93,8 @@ void DragController::updateSprite() {
 }
 
 bool DragController::leftButtonDown() const {
-  // Through the input manager, which a recording notes and a replay answers.
+  // Through the input manager, which knows the mouse of a window and of a
+  // terminal alike, and which a recording notes and a replay answers.
   return zp::InputManager::getInstance().isButtonDown(zp::Mouse::LEFT);
 }
 

@@ -24,7 +24,7 @@ class DragController : public zp::Object {
   int getCarried() const;
 
  protected:
-  // The left button now. Without a window (headless) there is no mouse to ask.
+  // The left button now; never down in headless mode, where there is no mouse.
   virtual bool leftButtonDown() const;
 
  private:

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libsfml-dev libopenal-dev libgtest-dev libbenchmark-dev
-          fonts-dejavu-core xvfb xauth xdotool libx11-dev libxtst-dev clang clang-format doxygen "$@")
+          fonts-dejavu-core xvfb xauth xdotool libx11-dev libxtst-dev libncurses-dev tmux clang clang-format doxygen "$@")
 
 missing=()
 for p in "${packages[@]}"; do

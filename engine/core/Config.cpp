@@ -52,6 +52,7 @@ void Config::reset() {
   quadtree_depth = 10;
   grid_width = 20;
   grid_height = 8;
+  display = "window";
   record = "";
   log_level = 0;
 }
@@ -79,6 +80,16 @@ std::string Config::readConfig() {
 void Config::loadConfig(std::string text) {
   if (text.empty()) text = readConfig();
   config_text = text;
+  // The environment says where to play even without a configuration.
+  const char* env_display = std::getenv("ZEPHEL_DISPLAY");
+  bool display_from_env = false;
+  if (env_display != nullptr && env_display[0] != '\0') {
+    display_from_env = std::string(env_display) == "window" || std::string(env_display) == "terminal";
+    if (display_from_env)
+      display = env_display;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s' in ZEPHEL_DISPLAY", env_display);
+  }
   // Nothing to read. match() of an empty text would answer from whatever it
   // parsed last, an earlier configuration or some object's record.
   if (text.empty()) return;
@@ -154,6 +165,14 @@ void Config::loadConfig(std::string text) {
   readInt("quadtree_threshold", quadtree_threshold);
   readString("record", record);
   readInt("log_level", log_level);
+
+  value = match(text, "display");
+  if (!value.empty() && !display_from_env) {
+    if (value == "window" || value == "terminal")
+      display = value;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
+  }
 }
 
 void Config::writeToLog() const {
@@ -198,6 +217,8 @@ int Config::getQuadtreeThreshold() const { return quadtree_threshold; }
 int Config::getQuadtreeDepth() const { return quadtree_depth; }
 int Config::getGridWidth() const { return grid_width; }
 int Config::getGridHeight() const { return grid_height; }
+std::string Config::getDisplay() const { return display; }
+bool Config::getTerminal() const { return display == "terminal"; }
 std::string Config::getRecord() const { return record; }
 int Config::getLogLevel() const { return log_level; }
 void Config::setHeadless(bool new_headless) { headless = new_headless; }

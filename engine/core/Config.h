@@ -88,6 +88,13 @@ class Config {
   int getGridWidth() const;
   /// Height in world cells of a cell of the world's collision index ("grid_height", default 8).
   int getGridHeight() const;
+  /// Where the game plays: "window" (the default) or "terminal". The key
+  /// "display" sets it and the environment variable ZEPHEL_DISPLAY, when set
+  /// and not empty, overrides the file. Headless mode uses neither.
+  /// @return "window" or "terminal".
+  std::string getDisplay() const;
+  /// Whether the game plays in the terminal (getDisplay() is "terminal").
+  bool getTerminal() const;
   /// The replay file to record the game into (key "record"), or empty for
   /// none. The environment variable ZEPHEL_RECORD, when set, overrides it.
   std::string getRecord() const;
@@ -124,6 +131,7 @@ class Config {
   int quadtree_depth;
   int grid_width;
   int grid_height;
+  std::string display;
   std::string record;
   int log_level;
 };

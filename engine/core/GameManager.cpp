@@ -336,12 +336,12 @@ void GameManager::run() {
     WorldManager::getInstance().draw();
     // The path finder's share is measured by the clock; a recording keeps the
     // work it got done, and a replay does that much again, step for step.
-    if (replayer.isLoaded()) {
-      PathManager::getInstance().cycleSteps(replayer.takePathSteps(step_count));
-    } else {
-      int searched = PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
-      if (recorder.isRecording()) recorder.recordPath(step_count, searched);
-    }
+    // A replay being recorded keeps its share too, so that the new recording
+    // equals the one replayed.
+    int searched = replayer.isLoaded()
+                       ? PathManager::getInstance().cycleSteps(replayer.takePathSteps(step_count))
+                       : PathManager::getInstance().cycle(pathBudget(frame_time, clock.split(), adjust));
+    if (recorder.isRecording()) recorder.recordPath(step_count, searched);
 
     int elapsed = clock.split();
     if (replay_fast) {

@@ -1,5 +1,8 @@
 #include <zephel/graphics/DisplayManager.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <locale>
 #include <new>
 
@@ -8,7 +11,10 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/graphics/CellBatch.h>
+#include <zephel/graphics/TerminalDisplay.h>
 #include <zephel/platform/platform.h>
+#include <zephel/platform/terminal.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {
@@ -39,7 +45,8 @@ DisplayManager::DisplayManager()
       background(sf::Color::Black),
       p_cell_text(),
       p_batch(),
-      window_clear(false) {
+      window_clear(false),
+      p_terminal() {
   setType("DisplayManager");
 }
 
@@ -82,6 +89,8 @@ int DisplayManager::startUp() {
 
   if (config.getHeadless()) {
     log_manager.writeLog(1, "DisplayManager::startUp(): not doing graphics since in headless mode.");
+  } else if (config.getTerminal()) {
+    if (startTerminal() != 0) return -1;
   } else {
     // Without an X display the windowing library aborts the process as soon as
     // a window or the desktop mode is asked for.
@@ -171,6 +180,9 @@ int DisplayManager::startUp() {
 }
 
 void DisplayManager::shutDown() {
+  if (p_terminal) {
+    p_terminal->close();
+  }
   if (p_window) {
     p_window->close();
   }
@@ -189,6 +201,11 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
   if (!isStarted()) {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
+  }
+  if (isTerminal()) {
+    const Vector view = worldToView(world_pos);
+    p_terminal->drawCell(view.getX(), view.getY(), ch, r, g, b);
+    return 0;
   }
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
@@ -254,6 +271,9 @@ int DisplayManager::presentFrame() {
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
   }
+  if (isTerminal()) {
+    return p_terminal->present();
+  }
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
   }
@@ -273,6 +293,91 @@ int DisplayManager::flush() {
   const bool clear = window_clear;
   window_clear = false;
   p_batch->flush(*p_window, clear);
+  return 0;
+}
+
+int DisplayManager::startTerminal() {
+  LogManager& log_manager = LogManager::getInstance();
+  if (!p_terminal) {
+    try {
+      p_terminal.reset(new TerminalDisplay());
+    } catch (const std::bad_alloc&) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to allocate terminal.");
+      return -1;
+    }
+  }
+  FILE* p_out = platform::terminalOutput();
+  FILE* p_in = platform::terminalInput();
+  if (!platform::terminalStreams(p_out, p_in)) {
+    log_manager.writeLog(
+        "DisplayManager::startUp(): Unable to open terminal: standard input and output are not a terminal.");
+    return -1;
+  }
+  const Config& config = Config::getInstance();
+  if (p_terminal->open(p_out, p_in, "", static_cast<Color>(config.getWindowBackgroundColor())) != 0) return -1;
+  const int wanted_columns = window_horizontal_chars;
+  const int wanted_rows = window_vertical_chars;
+  takeTerminalSize();
+  log_manager.writeLog(5, "DisplayManager::startUp(): terminal of %d x %d characters.", window_horizontal_chars,
+                       window_vertical_chars);
+  if (window_horizontal_chars < wanted_columns || window_vertical_chars < wanted_rows) {
+    log_manager.writeLog(
+        "DisplayManager::startUp(): Warning! Terminal of %d x %d characters is smaller than %d x %d. Showing what "
+        "fits.",
+        window_horizontal_chars, window_vertical_chars, wanted_columns, wanted_rows);
+  }
+  return 0;
+}
+
+void DisplayManager::takeTerminalSize() {
+  const Config& config = Config::getInstance();
+  const int columns = p_terminal->getColumns();
+  const int rows = p_terminal->getRows();
+  if (columns <= 0 || rows <= 0) return;
+  // Shapes are measured in pixels: a cell keeps the size the configuration
+  // gives it, whatever the number of cells.
+  const bool geometry_valid = config.getWindowHorizontalPixels() > 0 && config.getWindowVerticalPixels() > 0 &&
+                              config.getWindowHorizontalChars() > 0 && config.getWindowVerticalChars() > 0;
+  const float cell_width = geometry_valid ? static_cast<float>(config.getWindowHorizontalPixels()) /
+                                                static_cast<float>(config.getWindowHorizontalChars())
+                                          : cellWidth();
+  const float cell_height = geometry_valid ? static_cast<float>(config.getWindowVerticalPixels()) /
+                                                 static_cast<float>(config.getWindowVerticalChars())
+                                           : cellHeight();
+  window_horizontal_chars = columns;
+  window_vertical_chars = rows;
+  window_horizontal_pixels = std::max(1, static_cast<int>(std::lround(cell_width * static_cast<float>(columns))));
+  window_vertical_pixels = std::max(1, static_cast<int>(std::lround(cell_height * static_cast<float>(rows))));
+}
+
+bool DisplayManager::isTerminal() const { return p_terminal && p_terminal->isOpen(); }
+
+int DisplayManager::fillShape(const sf::Shape& shape) {
+  if (!isTerminal()) return -1;
+  p_terminal->fillShape(shape, cellWidth(), cellHeight());
+  return 0;
+}
+
+int DisplayManager::updateTerminalSize() {
+  if (!isTerminal()) return -1;
+  if (!p_terminal->updateSize()) return 0;
+  takeTerminalSize();
+  LogManager& log_manager = LogManager::getInstance();
+  log_manager.writeLog("DisplayManager::updateTerminalSize(): Terminal now %d x %d characters.",
+                       window_horizontal_chars, window_vertical_chars);
+  const Config& config = Config::getInstance();
+  if (window_horizontal_chars < config.getWindowHorizontalChars() ||
+      window_vertical_chars < config.getWindowVerticalChars()) {
+    log_manager.writeLog(
+        "DisplayManager::updateTerminalSize(): Warning! Terminal of %d x %d characters is smaller than %d x %d. "
+        "Showing what fits.",
+        window_horizontal_chars, window_vertical_chars, config.getWindowHorizontalChars(),
+        config.getWindowVerticalChars());
+  }
+  WorldManager& world_manager = WorldManager::getInstance();
+  const Box view = world_manager.getView();
+  world_manager.setView(
+      Box(view.getCorner(), static_cast<float>(window_horizontal_chars), static_cast<float>(window_vertical_chars)));
   return 0;
 }
 

@@ -30,6 +30,7 @@
 namespace zp {
 
 class CellBatch;
+class TerminalDisplay;
 
 class DisplayManager : public Manager {
  public:
@@ -81,6 +82,21 @@ class DisplayManager : public Manager {
   /// is no window.
   int flush();
 
+  /// Whether the display is a terminal (the configuration's display is
+  /// "terminal" and start-up took the terminal over): characters then go to
+  /// its cells, and there is no window.
+  bool isTerminal() const;
+  /// Draws a shape as the terminal's cells that it covers, filled with its
+  /// colour (the window's shapes draw themselves).
+  /// @return 0, or -1 when the display is not a terminal.
+  int fillShape(const sf::Shape& shape);
+  /// Follows a new size of the terminal: the screen, the columns and rows
+  /// reported, and the world manager's view (its corner kept) take it. Logs
+  /// the new size, and a warning when it is smaller than the configured
+  /// columns and rows.
+  /// @return 0, or -1 when the display is not a terminal.
+  int updateTerminalSize();
+
   /// Window width in pixels, as taken at start-up.
   int getHorizontalPixels() const;
   /// Window height in pixels, as taken at start-up.
@@ -115,6 +131,14 @@ class DisplayManager : public Manager {
   std::unique_ptr<CellBatch> p_batch;
   // True from clearing the window in presentFrame until the next flush.
   bool window_clear;
+  // The screen in terminal mode; null otherwise.
+  std::unique_ptr<TerminalDisplay> p_terminal;
+
+  // Opens the terminal and takes its size as the screen's. 0, or -1 with a log line.
+  int startTerminal();
+  // The terminal's columns and rows as the screen's, cells keeping the
+  // configured size in pixels.
+  void takeTerminalSize();
 };
 
 /// Pixels per cell horizontally, from the display's copy of the window geometry.

@@ -81,7 +81,7 @@ void Shape::getRGB(unsigned char& r_out, unsigned char& g_out, unsigned char& b_
 
 void Shape::draw(Vector position) {
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
-  if (p_window == nullptr) {
+  if (p_window == nullptr && !DisplayManager::getInstance().isTerminal()) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }
@@ -121,6 +121,10 @@ void Shape::draw(Vector position) {
       return;
   }
   LogManager::getInstance().writeLog(20, "Shape::draw(): Drawing at (%.2f, %.2f)", pixel.getX(), pixel.getY());
+  if (p_window == nullptr) {
+    DisplayManager::getInstance().fillShape(circle);
+    return;
+  }
   // The characters drawn before this shape must lie under it.
   DisplayManager::getInstance().flush();
   p_window->draw(circle);

@@ -1,5 +1,7 @@
 #include <zephel/input/InputManager.h>
 
+#include <new>
+
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
@@ -11,6 +13,7 @@
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
+#include <zephel/input/TerminalInput.h>
 #include <zephel/platform/platform.h>
 #include <zephel/world/Vector.h>
 
@@ -170,7 +173,7 @@ Vector toSpaces(int pixel_x, int pixel_y) {
 
 }  // namespace
 
-InputManager::InputManager() { setType("InputManager"); }
+InputManager::InputManager() : p_terminal() { setType("InputManager"); }
 
 InputManager::~InputManager() = default;
 
@@ -199,7 +202,18 @@ int InputManager::startUp() {
       return -1;
     }
     sf::RenderWindow* p_window = display_manager.getWindow();
-    if (p_window == nullptr) {
+    if (display_manager.isTerminal()) {
+      if (!p_terminal) {
+        try {
+          p_terminal.reset(new TerminalInput());
+        } catch (const std::bad_alloc&) {
+          log_manager.writeLog("InputManager::startUp(): Unable to allocate terminal input.");
+          return -1;
+        }
+      }
+      p_terminal->reset();
+      log_manager.writeLog(2, "InputManager::startUp(): reading keys and mouse from the terminal.");
+    } else if (p_window == nullptr) {
       log_manager.writeLog(
           "InputManager::startUp(): Warning - DisplayManager unexpectedly returned null window! Cannot disable "
           "keyboard repeat.");
@@ -252,7 +266,11 @@ bool InputManager::isButtonDown(int button) {
   Replayer& replayer = Replayer::getInstance();
   if (replayer.isLoaded()) {
     down = replayer.isButtonDown(step, button);
-  } else if (!Config::getInstance().getHeadless()) {
+  } else if (Config::getInstance().getHeadless()) {
+    down = false;
+  } else if (p_terminal && DisplayManager::getInstance().isTerminal()) {
+    down = p_terminal->isButtonDown(button);
+  } else {
     if (button == Mouse::LEFT) down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
     if (button == Mouse::RIGHT) down = sf::Mouse::isButtonPressed(sf::Mouse::Right);
     if (button == Mouse::MIDDLE) down = sf::Mouse::isButtonPressed(sf::Mouse::Middle);
@@ -276,6 +294,10 @@ void InputManager::getInput() {
     return;
   }
   if (Config::getInstance().getHeadless()) return;
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) {
+    p_terminal->getInput(*this);
+    return;
+  }
   sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
   if (p_window == nullptr) {
     LogManager::getInstance().writeLog("InputManager::getInput(): DisplayManager unexpectedly returned null window!");
@@ -354,6 +376,21 @@ void InputManager::getInput() {
       deliver(&keyboard_event);
     }
   }
+}
+
+bool InputManager::isKeyDown(int key) const {
+  // A replay delivers the held keys it recorded; the live keyboard is not its.
+  if (Replayer::getInstance().isLoaded()) return false;
+  if (Config::getInstance().getHeadless()) return false;
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) return p_terminal->isKeyDown(key);
+  if (DisplayManager::getInstance().getWindow() == nullptr) return false;
+  // F11 and F12 are not in the scan but are keys all the same.
+  if (key == Keyboard::F11) return sf::Keyboard::isKeyPressed(sf::Keyboard::F11);
+  if (key == Keyboard::F12) return sf::Keyboard::isKeyPressed(sf::Keyboard::F12);
+  for (const HeldKey& held : HELD_KEYS) {
+    if (held.key == key) return sf::Keyboard::isKeyPressed(held.sfml_key);
+  }
+  return false;
 }
 
 }  // namespace zp

@@ -10,6 +10,7 @@
 /// \endcode
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <SFML/Window/Event.hpp>
@@ -18,6 +19,8 @@
 #include <zephel/events/EventKeyboard.h>
 
 namespace zp {
+
+class TerminalInput;
 
 class InputManager : public Manager {
  public:
@@ -60,19 +63,29 @@ class InputManager : public Manager {
   /// Window close event. Setting game over.", records it and sets game over.
   void deliverClose();
   /// Whether the mouse button (a Mouse::Button) is held now, for a game that
-  /// polls it instead of waiting for events. Reads the mouse (false when
-  /// headless), or, in a replay, gives what the recording read at this point;
-  /// a recording notes every change.
+  /// polls it instead of waiting for events. Reads the mouse (in a terminal,
+  /// from its mouse reports of the passes so far; false when headless), or, in a replay, gives what the recording read
+  /// at this point; a recording notes every change.
   bool isButtonDown(int button);
 
   /// A keyboard event for the key, its action left undefined. Keys without an
   /// engine meaning get the code + 97.
   EventKeyboard toEventKeyboard(sf::Event::KeyEvent key_event) const;
 
+  /// Whether the key (a Keyboard::Key) is down now. In a window, as the
+  /// keyboard says; in a terminal, which reports presses only, a key is down
+  /// in the pass that read its press and released in the next.
+  /// @return false in headless mode, during a replay, for keys without an
+  /// engine meaning, and before start-up.
+  bool isKeyDown(int key) const;
+
  private:
   InputManager();
   // A replay's pass: the window's events drained, the recorded ones delivered.
   void replayInput();
+
+  // The terminal's keys and mouse in terminal mode; null otherwise.
+  std::unique_ptr<TerminalInput> p_terminal;
 };
 
 }  // namespace zp

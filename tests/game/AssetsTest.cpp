@@ -510,12 +510,13 @@ TEST_F(AssetsTest, ConfigurationFileSetsEveryKeyToItsDefault) {
       {"quadtree_depth", "10"},
       {"grid_width", "20"},
       {"grid_height", "8"},
+      {"display", "window"},
   };
   for (const auto& d : defaults) EXPECT_EQ(zp::match(text, d.key), d.value) << d.key;
-  // Each key once, and nothing else: 19 items, each closed by its comma.
+  // Each key once, and nothing else: 20 items, each closed by its comma.
   size_t commas = 0;
   for (char c : text) commas += c == ',' ? 1 : 0;
-  EXPECT_EQ(commas, 19u);
+  EXPECT_EQ(commas, 20u);
   EXPECT_EQ(text.back(), ',');
 }
 

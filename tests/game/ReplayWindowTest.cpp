@@ -4,10 +4,12 @@
 // frame rate and ignores the player.
 // Also the real program given replay files that are damaged.
 //
-// Each game is one row of GAMES below: its program, its configuration, how a
-// player plays it to its end, and how a player plays a little of it before
-// closing the window. A game added there is recorded and replayed by every
-// test here.
+// Each game is one row of games() below: its program, its configuration, how
+// a player plays it to its end, how a player plays a little of it before
+// closing the window, and what a player does to a replay's window. A game
+// added there is recorded and replayed by every test here. The grocery game
+// and the hello and chase examples are; duel is not, since a replay stops at
+// the first network event, which a replay cannot deliver.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +97,10 @@ struct RecordedGame {
   std::function<void(Session&)> playToTheEnd;
   // Plays a little of the game; the test then closes the window.
   std::function<void(Session&)> playAWhile;
+  // What a player does to a replay's window, which must change nothing.
+  std::function<void(Session&)> interfere;
+  // The program's exit status when the engine does not start.
+  int status_when_start_fails;
 };
 
 // The lines of a log that decide the game.
@@ -303,6 +309,112 @@ void groceryPlayAWhile(Session& s) {
   groceryCarry(s, 3);
 }
 
+// Keys and drags that would start a game and fill the bag, were they heeded.
+void groceryInterfere(Session& s) {
+  for (int i = 0; i < 5 && s.running(); i++) {
+    s.input().tap("space");
+    s.input().tap("p");
+    s.moveToCell(BINS[i % 7].x, BINS[i % 7].y);
+    s.input().buttonDown(1);
+    s.input().settle(100);
+    s.moveToCell(BAG.x, BAG.y);
+    s.input().buttonUp(1);
+    s.input().settle(100);
+  }
+}
+
+// --- The examples -------------------------------------------------------------
+
+// Taps a key so many times, each a press of its own the game sees.
+void tapKey(Session& s, const std::string& key, int times) {
+  for (int i = 0; i < times; i++) {
+    s.input().tap(key);
+    s.input().settle(120);
+  }
+}
+
+// Arrows and Escape, which would walk and quit, were they heeded.
+void examplesInterfere(Session& s) {
+  for (int i = 0; i < 4 && s.running(); i++) {
+    tapKey(s, "Left", 2);
+    tapKey(s, "Up", 2);
+    tapKey(s, "Escape", 1);
+  }
+}
+
+// Skips the engine's splash with a key: the game's own loop is the second.
+void skipSplash(Session& s) {
+  ASSERT_TRUE(waitFor(
+      [&] {
+        s.input().tap("space");
+        return s.waitLogged("GameManager::run(): starting game loop", 1, 0.5);
+      },
+      60, 0))
+      << "the splash did not end";
+  pause(300);
+}
+
+// hello: the hero starts at (20, 8); the puddle spans x 28 to 32 on row 15,
+// and the room's top wall is row 3.
+void helloPlayAWhile(Session& s) {
+  skipSplash(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  tapKey(s, "Down", 7);
+  tapKey(s, "Right", 9);
+  ASSERT_TRUE(s.waitLogged("Hero::collide(): Splash!", 0, 5)) << "the hero never reached the puddle";
+}
+
+void helloPlayToTheEnd(Session& s) {
+  helloPlayAWhile(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  // Up into the top wall, which bumps.
+  const int sounds = s.countLogged("Sound::play()");
+  tapKey(s, "Up", 13);
+  ASSERT_TRUE(s.waitLogged("Sound::play()", sounds, 5)) << "the hero never bumped into the wall";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        s.input().tap("Escape");
+        return waitFor([&] { return !s.running(); }, 1);
+      },
+      20, 0))
+      << "Escape did not end the program";
+}
+
+// chase: the player starts three cells right of a coin; the guards come.
+void chasePlayAWhile(Session& s) {
+  skipSplash(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  tapKey(s, "Left", 3);
+  ASSERT_TRUE(s.waitLogged("Sound::play()", 0, 5)) << "the coin was never taken";
+}
+
+void chasePlayToTheEnd(Session& s) {
+  chasePlayAWhile(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(s.waitLogged("ChaseGame::caught()", 0, 60)) << "the guards never caught a player standing still";
+  // Another round, caught again, then Escape.
+  tapKey(s, "r", 1);
+  ASSERT_TRUE(s.waitLogged("ChaseGame::caught()", 1, 60)) << "R did not start a round the guards could win";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        s.input().tap("Escape");
+        return waitFor([&] { return !s.running(); }, 1);
+      },
+      20, 0))
+      << "Escape did not end the program";
+}
+
+// An example's configuration: the tests find the window by its title and read
+// the log by its name.
+const std::string EXAMPLE_CONFIG =
+    "window_title:Zephel,\nfont_file:zp-font.ttf,\nlogfile:zephel.log,\nrandom_seed:0,\nlog_level:5,\n";
+
+// Where the build staged an example's run directory.
+std::string exampleRunDir(const std::string& name) {
+  const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+  return binary_dir != nullptr ? std::string(binary_dir) + "/examples/" + name + "/run" : "";
+}
+
 const std::string GROCERY_CONFIG =
     "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
     "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
@@ -318,7 +430,27 @@ std::vector<RecordedGame> games() {
        {"Order filled", "Didn't fill order", "You lost!", "Sound::play()", "Music::", "RM::getSound(", "RM::getMusic(",
         "RM::getSprite(", "InputManager::getInput(): Window close event."},
        groceryPlayToTheEnd,
-       groceryPlayAWhile},
+       groceryPlayAWhile,
+       groceryInterfere,
+       0},
+      {"hello",
+       "examples/hello/run/hello",
+       exampleRunDir("hello"),
+       EXAMPLE_CONFIG,
+       {"Hero::", "Sound::play()", "RM::getSound(", "InputManager::getInput(): Window close event."},
+       helloPlayToTheEnd,
+       helloPlayAWhile,
+       examplesInterfere,
+       1},
+      {"chase",
+       "examples/chase/run/chase",
+       exampleRunDir("chase"),
+       EXAMPLE_CONFIG,
+       {"ChaseGame::", "Sound::play()", "RM::getSound(", "InputManager::getInput(): Window close event."},
+       chasePlayToTheEnd,
+       chasePlayAWhile,
+       examplesInterfere,
+       1},
   };
 }
 
@@ -439,16 +571,7 @@ TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEn
   ASSERT_TRUE(replayed.start({"ZEPHEL_REPLAY=" + dir + "/game.zpr"}));
   ASSERT_TRUE(replayed.takeWindow()) << "a replay with a display shows its window";
   // What a player does to the replay's window changes nothing.
-  for (int i = 0; i < 5 && replayed.running(); i++) {
-    replayed.input().tap("space");
-    replayed.input().tap("p");
-    replayed.moveToCell(BINS[i % 7].x, BINS[i % 7].y);
-    replayed.input().buttonDown(1);
-    replayed.input().settle(100);
-    replayed.moveToCell(BAG.x, BAG.y);
-    replayed.input().buttonUp(1);
-    replayed.input().settle(100);
-  }
+  game.interfere(replayed);
   ASSERT_EQ(replayed.waitExit(120), 0);
 
   EXPECT_EQ(relevantLines(game, replayed.log_path), recorded);
@@ -478,10 +601,11 @@ TEST_P(RecordAndReplay, ADamagedRecordingIsReportedByLineAndNeverCrashesTheProgr
   std::istringstream in(recording);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_GT(lines.size(), 12u) << recording;
-  // A line in the middle of the play, and where it stands in the file.
+  // A line in the middle of the play, past the first step of its run (an
+  // entry put after it must go back), and where it stands in the file.
   size_t middle = lines.size() / 2;
-  while (middle < lines.size() &&
-         (lines[middle].compare(0, 4, "run ") == 0 || lines[middle].compare(0, 4, "end ") == 0))
+  while (middle < lines.size() && (lines[middle].compare(0, 4, "run ") == 0 ||
+                                   lines[middle].compare(0, 4, "end ") == 0 || lines[middle].compare(0, 2, "0 ") == 0))
     middle++;
   ASSERT_LT(middle + 1, lines.size());
   const std::string number = std::to_string(middle + 1);
@@ -496,20 +620,25 @@ TEST_P(RecordAndReplay, ADamagedRecordingIsReportedByLineAndNeverCrashesTheProgr
     std::string name;
     std::string text;
     std::string line;  // the line the program must log
+    bool refused;      // whether the engine refuses to start on it
   } cases[] = {
       {"cut in the middle of a line", join(0, middle) + lines[middle].substr(0, lines[middle].size() / 2),
        "Replayer::load(): Warning! '$' line " + number +
-           ": cut short (no end of line), left out: the recording stopped while writing it."},
+           ": cut short (no end of line), left out: the recording stopped while writing it.",
+       false},
       {"a garbled line", join(0, middle) + step + " mouse jumped left 1 2\n" + join(middle + 1, lines.size()),
        "Replayer::load(): Error! Cannot replay: '$' line " + number +
-           ": 'jumped' is no mouse action (clicked, pressed, moved)."},
+           ": 'jumped' is no mouse action (clicked, pressed, moved).",
+       true},
       {"events out of step order",
        join(0, middle) + lines[middle] + "\n0 key pressed A\n" + join(middle + 1, lines.size()),
        "Replayer::load(): Error! Cannot replay: '$' line " + std::to_string(middle + 2) + ": step 0 comes after step " +
-           step + ": steps must not go back within a run."},
+           step + ": steps must not go back within a run.",
+       true},
       {"an unknown version", "zephel-replay 2\n" + join(1, lines.size()),
        "Replayer::load(): Error! Cannot replay: '$' line 1: format version 2 is not one this engine reads (it reads "
-       "1)."},
+       "1).",
+       true},
   };
   int index = 0;
   for (const auto& c : cases) {
@@ -519,7 +648,7 @@ TEST_P(RecordAndReplay, ADamagedRecordingIsReportedByLineAndNeverCrashesTheProgr
     std::ofstream(path, std::ios::binary) << c.text;
     Session replayed(game, replay_dir);
     ASSERT_TRUE(replayed.start({"DISPLAY=", "ZEPHEL_REPLAY=" + path}));
-    EXPECT_EQ(replayed.waitExit(60), 0);
+    EXPECT_EQ(replayed.waitExit(60), c.refused ? game.status_when_start_fails : 0);
     std::string expected = c.line;
     expected.replace(expected.find('$'), 1, path);
     EXPECT_TRUE(hasLine(replayed.log_path, expected)) << zp_test::readFile(replayed.log_path);

@@ -31,6 +31,8 @@ install_engine() {
   done
   [ ! -e "$prefix/include/zephel/platform" ] || fail "the platform layer's headers were installed"
   [ ! -e "$prefix/include/zephel/graphics/CellBatch.h" ] || fail "the cell batch's header was installed"
+  [ ! -e "$prefix/include/zephel/graphics/TerminalDisplay.h" ] || fail "the terminal display's header was installed"
+  [ ! -e "$prefix/include/zephel/input/TerminalInput.h" ] || fail "the terminal input's header was installed"
   find "$prefix" -name 'ZephelConfig.cmake' | grep -q . || fail "no ZephelConfig.cmake"
   find "$prefix" -name 'ZephelConfigVersion.cmake' | grep -q . || fail "no ZephelConfigVersion.cmake"
   local usage

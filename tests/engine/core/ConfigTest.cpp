@@ -341,3 +341,40 @@ TEST_F(ConfigFile, AFileThatSetsNothingTakesNothingFromTheLastRecordParsedElsewh
   EXPECT_EQ(zp::Config::getInstance().getFrameTime(), 33);
   EXPECT_EQ(zp::Config::getInstance().getWindowTitle(), "Zephel");
 }
+
+TEST_F(ConfigFile, TheDisplayIsTheWindowUnlessTheFileOrTheEnvironmentSaysTerminal) {
+  // File's line, ZEPHEL_DISPLAY (null: unset), the display chosen, what is logged.
+  const struct {
+    const char* file;
+    const char* env;
+    const char* display;
+    const char* message;
+  } cases[] = {
+      {"", nullptr, "window", nullptr},
+      {"display:terminal,\n", nullptr, "terminal", nullptr},
+      {"display:window,\n", nullptr, "window", nullptr},
+      {"display:Terminal,\n", nullptr, "window", "loadConfig(): Unsupported display 'Terminal'"},
+      {"display:terminal,\n", "window", "window", nullptr},
+      {"display:window,\n", "terminal", "terminal", nullptr},
+      {"", "terminal", "terminal", nullptr},
+      {"display:terminal,\n", "", "terminal", nullptr},  // set but empty: the file decides
+      {"display:terminal,\n", "tty", "terminal", "loadConfig(): Unsupported display 'tty' in ZEPHEL_DISPLAY"},
+      {"headless:true,\ndisplay:terminal,\n", nullptr, "terminal", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " / " + (c.env != nullptr ? c.env : "(unset)"));
+    zp::Config::getInstance().reset();
+    if (c.env != nullptr)
+      setenv("ZEPHEL_DISPLAY", c.env, 1);
+    else
+      unsetenv("ZEPHEL_DISPLAY");
+    const size_t before = messages().size();
+    load(c.file);
+    unsetenv("ZEPHEL_DISPLAY");
+    EXPECT_EQ(zp::Config::getInstance().getDisplay(), c.display);
+    EXPECT_EQ(zp::Config::getInstance().getTerminal(), std::string(c.display) == "terminal");
+    std::vector<std::string> expected;
+    if (c.message != nullptr) expected.push_back(c.message);
+    EXPECT_EQ(messagesSince(before), expected);
+  }
+}

@@ -1,0 +1,281 @@
+#include <zephel/platform/terminal.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <curses.h>
+// After the curses header; it defines a macro for every capability's name.
+#include <term.h>
+
+namespace zp {
+namespace platform {
+
+namespace {
+
+// Mouse reporting of every movement (1003) is switched on by hand: the curses
+// library knows presses and releases only. Its reports come in the SGR form
+// (1006) that the library asks for; both are switched off again, with the
+// library's own (1000).
+const char MOUSE_MOTION_ON[] = "\033[?1003h";
+const char MOUSE_OFF[] = "\033[?1003l\033[?1006l\033[?1000l";
+
+// The signals after which the terminal is given back before the process goes
+// its way: those that end it, and those of a crash.
+const int GUARDED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int GUARDED_COUNT = sizeof(GUARDED_SIGNALS) / sizeof(GUARDED_SIGNALS[0]);
+
+// Everything a signal handler needs is prepared when the terminal is opened,
+// so that giving it back takes only write() and tcsetattr(), which are safe
+// in a handler.
+SCREEN* p_screen = nullptr;
+// Keys are read through a window of their own that is never drawn in: reading
+// through the screen's main window would first send whatever has been drawn
+// into it so far, half a frame.
+WINDOW* p_input_window = nullptr;
+FILE* p_out = nullptr;
+int out_fd = -1;
+struct termios saved_settings;
+bool settings_saved = false;
+char leave_sequence[512];
+size_t leave_length = 0;
+volatile sig_atomic_t terminal_taken = 0;
+struct sigaction old_actions[GUARDED_COUNT];
+bool handler_installed[GUARDED_COUNT];
+bool exit_hook_registered = false;
+
+// Appends a terminal capability's string, when the terminal has it.
+void appendCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
+  const size_t length = std::strlen(value);
+  if (leave_length + length >= sizeof leave_sequence) return;
+  std::memcpy(leave_sequence + leave_length, value, length);
+  leave_length += length;
+}
+
+void writeAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// The last resort, for a signal or an exit that skipped terminalClose: the
+// sequences that undo the modes, then the settings from before.
+void giveBackRaw() {
+  if (!terminal_taken) return;
+  terminal_taken = 0;
+  writeAll(out_fd, leave_sequence, leave_length);
+  if (settings_saved) tcsetattr(out_fd, TCSANOW, &saved_settings);
+}
+
+void onGuardedSignal(int signal_number, siginfo_t* p_info, void*) {
+  const int saved_errno = errno;
+  giveBackRaw();
+  for (int i = 0; i < GUARDED_COUNT; i++) {
+    if (GUARDED_SIGNALS[i] != signal_number) continue;
+    // The handler from before takes over: a sanitizer's report of a crash, or
+    // the default action that ends the process.
+    sigaction(signal_number, &old_actions[i], nullptr);
+    handler_installed[i] = false;
+  }
+  errno = saved_errno;
+  // A fault happens again when the handler returns, and then reaches the
+  // previous handler with its own details. A signal that a process sent, a
+  // crash signal included, is raised anew.
+  const bool fault =
+      signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
+  const bool sent = p_info == nullptr || p_info->si_code <= 0;
+  if (!fault || sent) raise(signal_number);
+}
+
+void onExit() { giveBackRaw(); }
+
+// Kept before the curses library starts, which puts handlers of its own on
+// some of these that end the process with a status of 1 instead of the signal.
+void saveHandlers() {
+  for (int i = 0; i < GUARDED_COUNT; i++) {
+    handler_installed[i] = false;
+    if (sigaction(GUARDED_SIGNALS[i], nullptr, &old_actions[i]) != 0) {
+      old_actions[i].sa_flags = 0;
+      old_actions[i].sa_handler = SIG_IGN;
+    }
+  }
+}
+
+void installHandlers() {
+  for (int i = 0; i < GUARDED_COUNT; i++) {
+    // A signal the caller ignores (nohup) stays ignored.
+    if (!(old_actions[i].sa_flags & SA_SIGINFO) && old_actions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = onGuardedSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    if (sigaction(GUARDED_SIGNALS[i], &action, nullptr) == 0) handler_installed[i] = true;
+  }
+}
+
+void removeHandlers() {
+  for (int i = 0; i < GUARDED_COUNT; i++) {
+    if (handler_installed[i]) sigaction(GUARDED_SIGNALS[i], &old_actions[i], nullptr);
+    handler_installed[i] = false;
+  }
+}
+
+}  // namespace
+
+namespace {
+FILE* p_chosen_out = nullptr;
+FILE* p_chosen_in = nullptr;
+}  // namespace
+
+void setTerminalStreams(FILE* out, FILE* in) {
+  p_chosen_out = out;
+  p_chosen_in = in;
+}
+
+FILE* terminalOutput() { return p_chosen_out != nullptr ? p_chosen_out : stdout; }
+
+FILE* terminalInput() { return p_chosen_in != nullptr ? p_chosen_in : stdin; }
+
+bool terminalStreams(FILE* out, FILE* in) {
+  return out != nullptr && in != nullptr && isatty(fileno(out)) == 1 && isatty(fileno(in)) == 1;
+}
+
+bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string& error) {
+  if (p_screen != nullptr) {
+    error = "a terminal is already open";
+    return false;
+  }
+  if (out == nullptr || in == nullptr) {
+    error = "no stream to the terminal";
+    return false;
+  }
+  const char* type = term_type.empty() ? std::getenv("TERM") : term_type.c_str();
+  if (type == nullptr || type[0] == '\0') {
+    error = "TERM is not set";
+    return false;
+  }
+  out_fd = fileno(out);
+  // Asked first on its own: the library's full start-up leaks a block when
+  // it finds the type unknown.
+  int lookup = 0;
+  if (setupterm(const_cast<char*>(type), out_fd, &lookup) != OK) {
+    error = std::string("unknown terminal type '") + type + "'";
+    return false;
+  }
+  del_curterm(cur_term);
+  cur_term = nullptr;
+  settings_saved = tcgetattr(out_fd, &saved_settings) == 0;
+  saveHandlers();
+  SCREEN* p_new = newterm(type, out, in);
+  if (p_new == nullptr) {
+    error = std::string("unknown terminal type '") + type + "'";
+    return false;
+  }
+  p_screen = p_new;
+  p_out = out;
+  set_term(p_screen);
+
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(0);
+  mouseinterval(0);
+  mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
+  // The library's own mouse switch goes out with this; the motion switch must
+  // come after it, or the terminal would fall back to presses only.
+  refresh();
+  p_input_window = newwin(1, 1, 0, 0);
+  if (p_input_window != nullptr) {
+    keypad(p_input_window, TRUE);
+    nodelay(p_input_window, TRUE);
+    untouchwin(p_input_window);
+  }
+  std::fputs(MOUSE_MOTION_ON, out);
+  std::fflush(out);
+
+  leave_length = 0;
+  std::memcpy(leave_sequence, MOUSE_OFF, sizeof MOUSE_OFF - 1);
+  leave_length = sizeof MOUSE_OFF - 1;
+  appendCapability("sgr0");
+  appendCapability("cnorm");
+  appendCapability("rmkx");
+  appendCapability("rmcup");
+
+  terminal_taken = 1;
+  installHandlers();
+  if (!exit_hook_registered) exit_hook_registered = std::atexit(onExit) == 0;
+  return true;
+}
+
+void terminalClose() {
+  if (p_screen == nullptr) return;
+  if (terminal_taken) {
+    mousemask(0, nullptr);
+    std::fputs(MOUSE_OFF, p_out);
+    std::fflush(p_out);
+    curs_set(1);
+    endwin();
+    std::fflush(p_out);
+    // Whatever the library left out comes back with the settings from before.
+    if (settings_saved) tcsetattr(out_fd, TCSANOW, &saved_settings);
+    terminal_taken = 0;
+  }
+  removeHandlers();
+  if (p_input_window != nullptr) delwin(p_input_window);
+  p_input_window = nullptr;
+  delscreen(p_screen);
+  p_screen = nullptr;
+  p_out = nullptr;
+}
+
+bool terminalIsOpen() { return p_screen != nullptr; }
+
+bool terminalSize(int& out_columns, int& out_rows) {
+  if (p_screen == nullptr) return false;
+  struct winsize size;
+  if (ioctl(out_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      (size.ws_col != COLS || size.ws_row != LINES)) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  if (COLS <= 0 || LINES <= 0) return false;
+  out_columns = COLS;
+  out_rows = LINES;
+  return true;
+}
+
+int terminalReadKey() {
+  if (p_screen == nullptr || p_input_window == nullptr) return -1;
+  const int code = wgetch(p_input_window);
+  return code == ERR ? -1 : code;
+}
+
+bool terminalReadMouse(int& x, int& y, unsigned long& state) {
+  if (p_screen == nullptr) return false;
+  MEVENT event;
+  if (getmouse(&event) != OK) return false;
+  x = event.x;
+  y = event.y;
+  state = static_cast<unsigned long>(event.bstate);
+  return true;
+}
+
+}  // namespace platform
+}  // namespace zp

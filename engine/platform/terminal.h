@@ -1,0 +1,56 @@
+// The terminal as the operating system sees it: taking it over for a
+// full-screen program (through the curses library), its size, and the promise
+// that it is given back as it was, whatever way the program ends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace zp {
+namespace platform {
+
+// Whether both streams are terminals: a game cannot play in a file or a pipe.
+bool terminalStreams(FILE* out, FILE* in);
+
+// The streams that the display takes over in terminal mode: the standard
+// output and input, unless the engine's own tests and benchmarks point them
+// at a pseudo-terminal (null for either brings the standard one back).
+void setTerminalStreams(FILE* out, FILE* in);
+FILE* terminalOutput();
+FILE* terminalInput();
+
+// Takes the terminal behind out and in over for a full-screen program, as a
+// terminal of type term_type (the TERM variable when empty): the alternate
+// screen, one character at a time without echo and without waiting, the
+// keypad's keys as single codes, mouse reports for presses, releases and
+// every movement, no cursor. The settings from before are kept and come back
+// on terminalClose, at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
+// crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take
+// their usual course. One terminal at a time. False, with the reason in error
+// and the terminal untouched, when the type is unknown or a terminal is
+// already open.
+bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string& error);
+// Gives the terminal back: mouse reporting off, the keypad and the cursor as
+// they were, the main screen, and the settings from before terminalOpen.
+// Nothing happens when no terminal is open.
+void terminalClose();
+// Whether a terminal is open.
+bool terminalIsOpen();
+
+// Asks the open terminal for its current size (in character cells) and lets
+// the screen follow it. False, leaving the arguments alone, when no terminal
+// is open or its size cannot be read.
+bool terminalSize(int& columns, int& rows);
+
+// The next code the open terminal sent, without waiting: a character, or one
+// of the curses library's KEY_ codes (KEY_MOUSE for a mouse report, KEY_RESIZE
+// after the terminal changed its size, whose new size terminalSize then
+// gives). -1 when nothing is waiting or no terminal is open. Reading never
+// sends anything to the screen.
+int terminalReadKey();
+// The mouse report that a KEY_MOUSE announced: its cell and the library's
+// button-state bits. False when there is none.
+bool terminalReadMouse(int& x, int& y, unsigned long& state);
+
+}  // namespace platform
+}  // namespace zp

@@ -1,0 +1,178 @@
+// Each example played in a real terminal, unchanged: tmux runs it with
+// ZEPHEL_DISPLAY=terminal from a copy of its run directory, types its keys
+// and reads the screen back; Escape must end it with status 0 and the
+// terminal as it was before.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TerminalFixture.h"
+#include "Tmux.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zp_test::Tmux;
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool waitFor(const std::function<bool()>& test, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (test()) return true;
+    pause(100);
+  }
+  return test();
+}
+
+// The character at a cell of the screen, or '\0' off it.
+char at(const Tmux& tmux, int column, int row) {
+  std::istringstream in(tmux.capture());
+  std::string line;
+  for (int r = 0; std::getline(in, line); r++)
+    if (r == row) return column < static_cast<int>(line.size()) ? line[column] : ' ';
+  return '\0';
+}
+
+// Where the first ch on the screen is, as {column, row}, or {-1, -1}.
+std::pair<int, int> find(const Tmux& tmux, char ch) {
+  std::istringstream in(tmux.capture());
+  std::string line;
+  for (int r = 0; std::getline(in, line); r++) {
+    const size_t c = line.find(ch);
+    if (c != std::string::npos) return {static_cast<int>(c), r};
+  }
+  return {-1, -1};
+}
+
+class ExampleTerminal : public zp_test::TerminalFixture {
+ protected:
+  // A copy of the example's run directory for the program to run in.
+  static std::string copyExample(const std::string& example, const std::string& dir) {
+    const char* examples_dir = std::getenv("ZP_EXAMPLES_DIR");
+    if (examples_dir == nullptr) return "";
+    fs::remove_all(dir);
+    fs::copy(std::string(examples_dir) + "/" + example + "/run", dir, fs::copy_options::recursive);
+    return dir;
+  }
+
+  void launchExample(const std::string& example, const std::vector<std::string>& args = {}) {
+    ASSERT_FALSE(copyExample(example, run_dir).empty()) << "ZP_EXAMPLES_DIR is not set";
+    std::vector<std::string> argv = {run_dir + "/" + example};
+    argv.insert(argv.end(), args.begin(), args.end());
+    launch(argv, 80, 24);
+  }
+
+  // Types the key until the screen shows what it should, a few times at most:
+  // the first key may end the splash instead.
+  static bool keyUntil(const Tmux& tmux, const std::string& key, const std::function<bool()>& shown) {
+    for (int attempt = 0; attempt < 5; attempt++) {
+      if (shown()) return true;
+      tmux.keys({key});
+      if (waitFor(shown, 3)) return true;
+    }
+    return false;
+  }
+
+  static void expectEndsGivenBack(const Tmux& tmux) {
+    int status = -1;
+    ASSERT_TRUE(tmux.waitForExit(60, status)) << tmux.capture();
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(tmux.settingsBefore().empty());
+    EXPECT_EQ(tmux.settingsAfter(), tmux.settingsBefore());
+    EXPECT_EQ(tmux.modes(), zp_test::TERMINAL_GIVEN_BACK);
+  }
+};
+
+TEST_F(ExampleTerminal, HelloWalksTheHeroWithTheArrowsAndEscapeGivesTheTerminalBack) {
+  launchExample("hello");
+  ASSERT_TRUE(p_tmux->waitForText("Arrows walk - Escape quits", 60)) << p_tmux->capture();
+  // The hero starts at (20, 8); the room's corner is (10, 3).
+  ASSERT_TRUE(waitFor([&] { return at(*p_tmux, 20, 8) == '@'; }, 30)) << p_tmux->capture();
+  EXPECT_EQ(at(*p_tmux, 10, 3), '#');
+  ASSERT_TRUE(keyUntil(*p_tmux, "Right", [&] { return at(*p_tmux, 21, 8) == '@'; })) << p_tmux->capture();
+  for (const char* key : {"Right", "Right", "Down", "Down"}) {
+    p_tmux->keys({key});
+    pause(300);
+  }
+  EXPECT_TRUE(waitFor([&] { return at(*p_tmux, 23, 10) == '@'; }, 10)) << p_tmux->capture();
+  EXPECT_EQ(at(*p_tmux, 20, 8), ' ');
+  EXPECT_TRUE(p_tmux->waitForText("Steps 5", 5)) << p_tmux->capture();
+  p_tmux->keys({"Escape"});
+  expectEndsGivenBack(*p_tmux);
+}
+
+TEST_F(ExampleTerminal, ChaseShowsItsMazeAndWalksThePlayer) {
+  launchExample("chase");
+  ASSERT_TRUE(p_tmux->waitForText("Coins 21", 60)) << p_tmux->capture();
+  // The maze of 41 columns from column 19, row 2; the player, '@', at (42, 11).
+  EXPECT_TRUE(p_tmux->waitForText("#########################################", 5));
+  ASSERT_TRUE(waitFor([&] { return at(*p_tmux, 42, 11) == '@'; }, 30)) << p_tmux->capture();
+  EXPECT_EQ(at(*p_tmux, 19, 3), '#');
+  EXPECT_EQ(at(*p_tmux, 20, 3), 'o');
+  EXPECT_NE(find(*p_tmux, 'G').first, -1) << "no guard";
+  EXPECT_TRUE(keyUntil(*p_tmux, "Left", [&] { return at(*p_tmux, 41, 11) == '@'; })) << p_tmux->capture();
+  p_tmux->keys({"Escape"});
+  expectEndsGivenBack(*p_tmux);
+}
+
+TEST_F(ExampleTerminal, DuelsTwoSidesInTwoTerminalsConnectAndShowEachOther) {
+  // A port free a moment ago, on the loopback interface only.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(probe, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  close(probe);
+
+  launchExample("duel", {"--serve", port});
+  const std::string client_dir = copyExample("duel", zp_test::tempDir() + "/client-run");
+  const std::string client_session = zp_test::tempDir() + "/client-tmux";
+  fs::create_directories(client_session);
+  Tmux client(client_session, 80, 24);
+  ASSERT_TRUE(
+      client.start({client_dir + "/duel", "--connect", "127.0.0.1", port}, client_dir, terminalEnvironment({})));
+  Tmux& server = *p_tmux;
+
+  // Both fighters on both screens: S at (20, 12), C at (60, 12).
+  for (Tmux* p_side : {&server, &client}) {
+    ASSERT_TRUE(p_side->waitForText("Duel on!", 60)) << p_side->capture();
+    EXPECT_TRUE(waitFor([&] { return at(*p_side, 20, 12) == 'S' && at(*p_side, 60, 12) == 'C'; }, 30))
+        << p_side->capture();
+  }
+  // Each walks its own figure; both screens show both moves.
+  EXPECT_TRUE(keyUntil(server, "Right", [&] { return at(server, 21, 12) == 'S'; })) << server.capture();
+  EXPECT_TRUE(keyUntil(client, "Up", [&] { return at(client, 60, 11) == 'C'; })) << client.capture();
+  for (Tmux* p_side : {&server, &client})
+    EXPECT_TRUE(waitFor(
+        [&] { return find(*p_side, 'S') == std::make_pair(21, 12) && find(*p_side, 'C') == std::make_pair(60, 11); },
+        15))
+        << p_side->capture();
+
+  client.keys({"Escape"});
+  expectEndsGivenBack(client);
+  // The server sees its rival leave and waits for a new one until Escape.
+  pause(1000);
+  server.keys({"Escape"});
+  expectEndsGivenBack(server);
+}
+
+}  // namespace
