@@ -2,13 +2,20 @@
 // in one corner and goal in the other, with the blocked cells found through the
 // scene graph's spatial index (indexed:1) and by scanning every solid object
 // (indexed:0), against a plain Dijkstra search over a table of blocked cells
-// on the same map and moves (the optimum it finds checks the route). Prints the
-// times, their ratios and the cost of the route (straight step 1, diagonal
-// step the square root of 2).
+// on the same map and moves, which visits every cell; and of one collision
+// query as a blocked-cell test used to make it. Prints the times, the search's
+// time divided by the table search's beside its goal (judged on CPU time, the
+// machine being shared), and the cost of each route (straight step 1,
+// diagonal step the square root of 2).
+//
+// Checks, each of which makes the program exit with status 1: every run
+// finishes without an error, every route is optimal (its cost is the table
+// search's optimum), and the index and the scan find the same route.
 #include <benchmark/benchmark.h>
 
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -92,9 +99,20 @@ double routeCost(const Route& route) {
   return cost;
 }
 
-std::map<int, double> zephel_cost;
 // The route of each search, by size and indexed; both ways must find the same.
 std::map<std::pair<int, int>, Route> zephel_route;
+
+bool checks_failed = false;
+
+void checkFailed(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::printf("CHECK FAILED: ");
+  std::vprintf(format, arguments);
+  std::printf("\n");
+  va_end(arguments);
+  checks_failed = true;
+}
 
 // Sets how the scene graph finds collisions; false (and the run skipped) if it
 // did not take.
@@ -161,9 +179,8 @@ void BM_ZephelSearch(benchmark::State& state) {
   Route route;
   for (int i = 0; i < path.getNodeCount(); i++)
     route.push_back({static_cast<int>(path.getNode(i).getX()), static_cast<int>(path.getNode(i).getY())});
-  zephel_cost[size] = routeCost(route);
   zephel_route[{size, static_cast<int>(state.range(1))}] = route;
-  state.counters["route_cost"] = zephel_cost[size];
+  state.counters["route_cost"] = routeCost(route);
   state.counters["route_nodes"] = static_cast<double>(route.size());
 }
 BENCHMARK(BM_ZephelSearch)
@@ -171,6 +188,7 @@ BENCHMARK(BM_ZephelSearch)
     ->Args({64, 1})
     ->Args({64, 0})
     ->Args({256, 1})
+    ->Args({256, 0})
     ->Unit(benchmark::kMillisecond);
 
 // One blocked-cell query as the search makes it: the collision list of the
@@ -196,10 +214,6 @@ BENCHMARK(BM_ZephelCollisionQuery)
     ->Args({256, 0})
     ->Unit(benchmark::kMicrosecond);
 
-// The scan's search across the large map takes on the order of a minute: one
-// run says enough.
-BENCHMARK(BM_ZephelSearch)->ArgNames({"size", "indexed"})->Args({256, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
-
 // The baseline: the same map searched as a plain table of blocked cells, with
 // no world behind it.
 void BM_TableDijkstra(benchmark::State& state) {
@@ -219,7 +233,10 @@ class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred) times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      if (run.error_occurred)
+        checkFailed("%s ended with an error: %s", run.benchmark_name().c_str(), run.error_message.c_str());
+      else
+        times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -241,25 +258,48 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   std::printf("\nTimes per search in ms (wall / CPU); route costs with diagonal steps of sqrt(2).\n");
-  for (int size : {64, 256}) {
+  struct Goal {
+    int size;
+    double ratio;
+  };
+  for (const Goal& goal : {Goal{64, 0.2}, Goal{256, 0.5}}) {
+    int size = goal.size;
     std::string arg = "/size:" + std::to_string(size);
-    const auto* ours = collector.find("BM_ZephelSearch" + arg + "/indexed:1");
-    if (ours == nullptr) continue;
     double optimal = optimalCost(makeMap(size), size);
     std::printf("%d x %d: optimal route cost %.4f\n", size, size, optimal);
-    std::printf("  zephel, indexed        %10.3f / %10.3f, route cost %.4f (%s)\n", ours->first, ours->second,
-                zephel_cost[size], std::fabs(zephel_cost[size] - optimal) < 1e-3 ? "optimal" : "NOT OPTIMAL");
-    const auto* scan = collector.find("BM_ZephelSearch" + arg + "/indexed:0");
-    if (scan != nullptr)
-      std::printf("  zephel, scan           %10.3f / %10.3f, %s route; ratio indexed / scan %.4f wall, %.4f CPU\n",
-                  scan->first, scan->second,
-                  zephel_route[{size, 0}] == zephel_route[{size, 1}] ? "same" : "A DIFFERENT",
-                  ours->first / scan->first, ours->second / scan->second);
+    for (int indexed : {1, 0}) {
+      auto route = zephel_route.find({size, indexed});
+      if (route == zephel_route.end()) continue;
+      double cost = routeCost(route->second);
+      bool is_optimal = std::fabs(cost - optimal) < 1e-3;
+      const auto* times = collector.find("BM_ZephelSearch" + arg + "/indexed:" + std::to_string(indexed));
+      std::printf("  zephel, %-13s %10.3f / %10.3f, route cost %.4f (%s)\n", indexed ? "indexed" : "scan",
+                  times ? times->first : NAN, times ? times->second : NAN, cost,
+                  is_optimal ? "optimal" : "NOT OPTIMAL");
+      if (!is_optimal)
+        checkFailed("%d x %d: the route found %s costs %.4f, the optimum %.4f", size, size,
+                    indexed ? "with the index" : "by the scan", cost, optimal);
+    }
+    auto indexed_route = zephel_route.find({size, 1});
+    auto scan_route = zephel_route.find({size, 0});
+    if (indexed_route != zephel_route.end() && scan_route != zephel_route.end()) {
+      bool same = indexed_route->second == scan_route->second;
+      std::printf("  index and scan find %s route\n", same ? "the same" : "A DIFFERENT");
+      if (!same) checkFailed("%d x %d: the index and the scan find different routes", size, size);
+    }
+    const auto* ours = collector.find("BM_ZephelSearch" + arg + "/indexed:1");
     const auto* table = collector.find("BM_TableDijkstra/" + std::to_string(size));
-    if (table != nullptr)
-      std::printf("  table Dijkstra         %10.3f / %10.3f; ratio indexed / table %.1f wall, %.1f CPU\n", table->first,
-                  table->second, ours->first / table->first, ours->second / table->second);
+    if (table != nullptr) std::printf("  table Dijkstra        %10.3f / %10.3f\n", table->first, table->second);
+    if (ours != nullptr && table != nullptr) {
+      double ratio = ours->second / table->second;
+      std::printf("  search / table Dijkstra: %.3f CPU (%.3f wall); goal at most %.1f: %s\n", ratio,
+                  ours->first / table->first, goal.ratio, ratio <= goal.ratio ? "met" : "NOT MET");
+    }
   }
   benchmark::Shutdown();
+  if (checks_failed) {
+    std::printf("\nPath benchmark: a check failed (see above).\n");
+    return 1;
+  }
   return 0;
 }

@@ -42,12 +42,26 @@ class ObjectList {
  private:
   friend class ObjectListIterator;
 
-  // Doubles the storage; false when that fails (or there is none to double).
+  // Short lists, such as most collision answers, live inside the list itself
+  // and cost no allocation.
+  static constexpr int INLINE_CAPACITY = 4;
+
+  // Makes room for one more entry at the end, reclaiming the room left at the
+  // front by removals or doubling the storage; false when that fails.
   bool grow();
+  // Takes a copy of the other list's entries; empty when memory runs out.
+  void copyFrom(const ObjectList& other);
+  bool onHeap() const { return storage != inline_items; }
 
   int count;
+  // Slots in storage.
   int capacity;
+  // The first entry. Removing near the front moves the front entries up
+  // instead of the rest down, so that emptying a list from its front (as
+  // tearing a world down does) costs time linear in its length.
   Object** items;
+  Object** storage;
+  Object* inline_items[INLINE_CAPACITY];
 };
 
 }  // namespace zp

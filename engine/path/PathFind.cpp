@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <zephel/core/LogManager.h>
@@ -12,6 +14,7 @@
 #include <zephel/path/PathManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Object.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
 
@@ -55,6 +58,8 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
       open_count(0),
       next_sequence(0),
       blocked_stamp(0),
+      bounds_width(-1),
+      bounds_height(-1),
       found(false) {
   Box boundary = WorldManager::getInstance().getBoundary();
   int width = cellsIn(boundary.getHorizontal());
@@ -62,27 +67,59 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   try {
     if (cells > MAX_GRAPH_CELLS) throw std::bad_alloc();
-    // Nodes and discovery numbers stay unwritten until a search reaches them,
-    // so a search that stays local never touches most of the memory.
-    node_graph.reset(new PathNode[cells]);
-    discovery.reset(new uint32_t[cells]);
-    cell_state.assign(cells, NEW);
-    blocked.assign(cells, UNKNOWN);
+    store = PathManager::getInstance().takeStorage(width, height);
+    // A new search number makes every cell new to this search, and a new
+    // sweep forgets the blocked cells of the last object and goal.
+    if (++store->search >= (1u << 30)) {
+      for (size_t i = 0; i < cells; i++) store->cells[i].visit = 0;
+      store->search = 1;
+    }
+    forgetBlocked();
+    store->open_heap.clear();
     has_graph = true;
     graph_width = width;
     graph_height = height;
-    if (inGraph(start_x, start_y)) node_graph[index(start_x, start_y)].g = 0.0f;
+    blocked_stamp = PathManager::getInstance().getWorldStamp();
+    if (inGraph(start_x, start_y)) store->cells[index(start_x, start_y)].g = 0.0f;
   } catch (const std::bad_alloc&) {
-    node_graph.reset();
-    discovery.reset();
-    cell_state = {};
-    blocked = {};
+    store.reset();
     LogManager::getInstance().writeLog("PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
                                        width, height);
   }
 }
 
-PathFind::~PathFind() = default;
+PathFind::~PathFind() {
+  if (store) PathManager::getInstance().keepStorage(std::move(store));
+}
+
+std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) {
+  size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::unique_ptr<Storage> storage(new Storage);
+  storage->width = width;
+  storage->height = height;
+  storage->chunks_across = (width + CHUNK - 1) >> CHUNK_SHIFT;
+  size_t chunks =
+      static_cast<size_t>(storage->chunks_across) * static_cast<size_t>((height + CHUNK - 1) >> CHUNK_SHIFT);
+  // Zeroed by the allocator, which for a large graph hands out pages that
+  // are zero until first written: a search that stays local never touches
+  // most of them.
+  void* p_cells = std::calloc(cells > 0 ? cells : 1, sizeof(Cell));
+  if (p_cells == nullptr) throw std::bad_alloc();
+  storage->cells.reset(static_cast<Cell*>(p_cells));
+  storage->swept.reset(new uint32_t[chunks]());
+  return storage;
+}
+
+void PathFind::FreeCells::operator()(Cell* p_cells) const { std::free(p_cells); }
+
+void PathFind::forgetBlocked() {
+  if (++store->sweep == 0) {
+    size_t chunks =
+        static_cast<size_t>(store->chunks_across) * static_cast<size_t>((store->height + CHUNK - 1) >> CHUNK_SHIFT);
+    std::fill(store->swept.get(), store->swept.get() + chunks, 0u);
+    store->sweep = 1;
+  }
+}
 
 Object* PathFind::getObject() const { return p_object; }
 
@@ -103,39 +140,221 @@ int PathFind::cellOf(float coordinate) {
   return static_cast<int>(rounded);
 }
 
-bool PathFind::computeBlocked(int x, int y) const {
-  ObjectList collisions =
-      WorldManager::getInstance().getCollisions(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
-  ObjectListIterator li(&collisions);
-  for (li.first(); !li.isDone(); li.next()) {
-    const Object* p_o = li.currentObject();
-    if (p_o->getSolidness() != HARD) continue;
-    // Only the first HARD object decides: one that holds the goal never
-    // blocks, so a goal inside an obstacle stays reachable.
-    Vector goal_position(static_cast<float>(goal.first), static_cast<float>(goal.second));
-    return !boxContainsPosition(getWorldBox(p_o), goal_position);
+namespace {
+
+// Coordinates up to this size are summed in float with an error of at most a
+// quarter of a cell, so that a range worked out in double with a margin of one
+// cell holds every cell the float comparisons accept.
+constexpr double MODERATE = 4194304.0;
+
+bool moderate(double value) { return value > -MODERATE && value < MODERATE; }
+
+// The cells c in [first, last] for which the collision query's comparisons on
+// one axis accept the seeker's box placed at c: the seeker's interval starts
+// at seeker + c and ends seeker_size further, the object's starts at low and
+// ends at high (its corner plus its size), all summed in float as getWorldBox
+// and the query sum them. Those cells are from..to; false when there is none.
+// They are always a run without gaps: seeker + c, and that plus seeker_size,
+// never fall as c grows (float sums round monotonically), so each of the two
+// comparisons below holds over a run, and the runs meet at low.
+bool acceptedCells(float seeker, float seeker_size, float low, float high, int first, int last, int& from, int& to) {
+  int begin = first;
+  int end = last;
+  double reach = seeker_size > 0.0f ? seeker_size : 0.0;
+  double far_end = high > low ? high : low;
+  if (moderate(seeker) && moderate(reach) && moderate(low) && moderate(far_end)) {
+    begin = std::max(first, static_cast<int>(std::floor(low - seeker - reach)) - 1);
+    end = std::min(last, static_cast<int>(std::ceil(far_end - seeker)) + 1);
   }
-  return false;
+  from = INT_MAX;
+  to = INT_MIN;
+  for (int c = begin; c <= end; c++) {
+    float q = seeker + static_cast<float>(c);
+    float q_far = q + seeker_size;
+    // boxIntersectsBox's comparisons on this axis, in its order.
+    if ((q <= low && low <= q_far) || (low <= q && q <= high)) {
+      from = std::min(from, c);
+      to = c;
+    }
+  }
+  return from <= to;
 }
 
-bool PathFind::isBlocked(int x, int y) {
-  Blocked& state = blocked[index(x, y)];
-  if (state == UNKNOWN) state = computeBlocked(x, y) ? BLOCKED : FREE;
-  return state == BLOCKED;
+// The cells acceptedCells gives, remembered by the object's extent on the
+// axis: the solid objects of a chunk tend to share rows and columns.
+class AcceptedCache {
+ public:
+  explicit AcceptedCache(float seeker, float seeker_size, int first, int last)
+      : seeker(seeker), seeker_size(seeker_size), first(first), last(last) {}
+
+  bool cells(float low, float high, int& from, int& to) {
+    std::uint32_t low_bits;
+    std::uint32_t high_bits;
+    std::memcpy(&low_bits, &low, sizeof low_bits);
+    std::memcpy(&high_bits, &high, sizeof high_bits);
+    Slot& slot = slots[(low_bits * 0x9E3779B1u + high_bits) >> (32 - SLOT_BITS)];
+    if (!slot.used || slot.low_bits != low_bits || slot.high_bits != high_bits) {
+      slot.used = true;
+      slot.low_bits = low_bits;
+      slot.high_bits = high_bits;
+      slot.any = acceptedCells(seeker, seeker_size, low, high, first, last, slot.from, slot.to);
+    }
+    from = slot.from;
+    to = slot.to;
+    return slot.any;
+  }
+
+ private:
+  static constexpr int SLOT_BITS = 6;
+  struct Slot {
+    bool used = false;
+    bool any = false;
+    std::uint32_t low_bits = 0;
+    std::uint32_t high_bits = 0;
+    int from = 0;
+    int to = 0;
+  };
+  float seeker;
+  float seeker_size;
+  int first;
+  int last;
+  Slot slots[1 << SLOT_BITS];
+};
+
+}  // namespace
+
+void PathFind::sweepChunk(int chunk_x, int chunk_y) {
+  int x0 = chunk_x << CHUNK_SHIFT;
+  int y0 = chunk_y << CHUNK_SHIFT;
+  int x1 = std::min(x0 + CHUNK, graph_width) - 1;
+  int y1 = std::min(y0 + CHUNK, graph_height) - 1;
+  for (int y = y0; y <= y1; y++) {
+    Cell* row = &store->cells[index(0, y)];
+    for (int x = x0; x <= x1; x++) row[x].blocked = 0;
+  }
+  store->swept[chunk_y * store->chunks_across + chunk_x] = store->sweep;
+
+  Box box = p_object->getBox();
+  float bx = box.getCorner().getX();
+  float by = box.getCorner().getY();
+  float bw = box.getHorizontal();
+  float bh = box.getVertical();
+
+  // The solid objects that the object's box can meet anywhere in the chunk,
+  // in filing order: those meeting the box that holds all of its placements,
+  // with a margin. A box too odd to bound that way is tested against every
+  // solid object.
+  SceneGraph& scene_graph = WorldManager::getInstance().getSceneGraph();
+  double left = static_cast<double>(bx) + x0 - 2.0;
+  double top = static_cast<double>(by) + y0 - 2.0;
+  double right = static_cast<double>(bx) + x1 + std::max(0.0, static_cast<double>(bw)) + 2.0;
+  double bottom = static_cast<double>(by) + y1 + std::max(0.0, static_cast<double>(bh)) + 2.0;
+  bool bounded = moderate(left) && moderate(right) && moderate(top) && moderate(bottom) && moderate(bw) && moderate(bh);
+  std::vector<SpatialGrid::Hit>& solids = store->solids;
+  if (bounded) {
+    scene_graph.solidBoxesMeeting(Box(Vector(static_cast<float>(left), static_cast<float>(top)),
+                                      static_cast<float>(right - left), static_cast<float>(bottom - top)),
+                                  p_object, solids);
+  } else {
+    solids.clear();
+    ObjectList all = scene_graph.solidObjects();
+    ObjectListIterator li(&all);
+    for (li.first(); !li.isDone(); li.next()) {
+      Object* p_o = li.currentObject();
+      if (p_o == p_object) continue;
+      Box other = getWorldBox(p_o);
+      float x = other.getCorner().getX();
+      float y = other.getCorner().getY();
+      solids.push_back(SpatialGrid::Hit{p_o, x, y, x + other.getHorizontal(), y + other.getVertical(),
+                                        static_cast<uint8_t>(p_o->getSolidness() == HARD)});
+    }
+  }
+
+  AcceptedCache across(bx, bw, x0, x1);
+  AcceptedCache down(by, bh, y0, y1);
+  float goal_x = static_cast<float>(goal.first);
+  float goal_y = static_cast<float>(goal.second);
+  for (const SpatialGrid::Hit& solid : solids) {
+    if (!solid.tag) continue;
+    int x_from, x_to, y_from, y_to;
+    if (!across.cells(solid.x, solid.far_x, x_from, x_to)) continue;
+    if (!down.cells(solid.y, solid.far_y, y_from, y_to)) continue;
+    // Only the first HARD object at a cell decides: one that holds the goal
+    // (boxContainsPosition's comparisons) never blocks, so that a goal inside
+    // an obstacle stays reachable.
+    bool holds_goal = solid.x <= goal_x && goal_x <= solid.far_x && solid.y <= goal_y && goal_y <= solid.far_y;
+    uint8_t mark = holds_goal ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
+    for (int y = y_from; y <= y_to; y++) {
+      Cell* row = &store->cells[index(0, y)];
+      for (int x = x_from; x <= x_to; x++)
+        if (row[x].blocked == 0) row[x].blocked = mark;
+    }
+  }
+}
+
+bool PathFind::blockedAt(int x, int y) {
+  if (!has_graph || !p_object || !inGraph(x, y)) return false;
+  unsigned long long stamp = PathManager::getInstance().getWorldStamp();
+  if (stamp != blocked_stamp) {
+    forgetBlocked();
+    blocked_stamp = stamp;
+    bounds_width = -1;
+  }
+  return isBlocked(x, y);
+}
+
+uint64_t PathFind::openKey(float f, uint32_t sequence) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return (static_cast<uint64_t>(bits) << 32) | (UINT32_MAX - sequence);
 }
 
 void PathFind::pushOpen(int x, int y) {
   int i = index(x, y);
-  open_heap.push_back(OpenEntry{node_graph[i].f, discovery[i], x, y});
-  std::push_heap(open_heap.begin(), open_heap.end(), LaterIsBetter());
+  OpenEntry entry{openKey(store->cells[i].f, store->cells[i].discovery), x, y};
+  std::vector<OpenEntry>& open_heap = store->open_heap;
+  open_heap.push_back(entry);
+  size_t hole = open_heap.size() - 1;
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 4;
+    if (open_heap[parent].key <= entry.key) break;
+    open_heap[hole] = open_heap[parent];
+    hole = parent;
+  }
+  open_heap[hole] = entry;
 }
 
 bool PathFind::popOpen(int& x, int& y) {
+  std::vector<OpenEntry>& open_heap = store->open_heap;
   while (!open_heap.empty()) {
     OpenEntry top = open_heap.front();
-    std::pop_heap(open_heap.begin(), open_heap.end(), LaterIsBetter());
+    OpenEntry last = open_heap.back();
     open_heap.pop_back();
-    if (cell_state[index(top.x, top.y)] != OPEN) continue;
+    size_t size = open_heap.size();
+    if (size > 0) {
+      OpenEntry* heap = open_heap.data();
+      size_t hole = 0;
+      for (;;) {
+        size_t child = hole * 4 + 1;
+        if (child >= size) break;
+        // The smallest of up to four children, chosen without branches: which
+        // one wins is unpredictable.
+        size_t best = child;
+        uint64_t best_key = heap[child].key;
+        size_t end = std::min(child + 4, size);
+        for (size_t c = child + 1; c < end; c++) {
+          uint64_t key = heap[c].key;
+          bool less = key < best_key;
+          best = less ? c : best;
+          best_key = less ? key : best_key;
+        }
+        if (last.key <= best_key) break;
+        heap[hole] = heap[best];
+        hole = best;
+      }
+      heap[hole] = last;
+    }
+    if (stateOf(index(top.x, top.y)) != OPEN) continue;
     x = top.x;
     y = top.y;
     return true;
@@ -166,11 +385,15 @@ int PathFind::step() {
     return PATH_FAILED;
   }
 
-  // Blocked states stay valid only while the world cannot change.
+  // Blocked states, and the boundary, stay valid only while the world cannot
+  // change. Cells beyond the storage allocated at the start are never entered.
   unsigned long long stamp = PathManager::getInstance().getWorldStamp();
-  if (stamp != blocked_stamp) {
-    std::fill(blocked.begin(), blocked.end(), UNKNOWN);
+  if (stamp != blocked_stamp || bounds_width < 0) {
+    if (stamp != blocked_stamp) forgetBlocked();
     blocked_stamp = stamp;
+    Box boundary = WorldManager::getInstance().getBoundary();
+    bounds_width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
+    bounds_height = std::min(cellsIn(boundary.getVertical()), graph_height);
   }
 
   int x;
@@ -186,7 +409,7 @@ int PathFind::step() {
   } else {
     --open_count;
   }
-  cell_state[index(x, y)] = CLOSED;
+  store->cells[index(x, y)].visit = (store->search << 2) | CLOSED;
 
   if (x == goal.first && y == goal.second) found = true;
   if (p_target) {
@@ -194,17 +417,31 @@ int PathFind::step() {
     Box there = getWorldBox(p_target, Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
     if (boxIntersectsBox(here, there)) {
       found = true;
+      // Which cells are blocked depends on the goal.
+      if (goal != std::make_pair(x, y)) forgetBlocked();
       goal = {x, y};
     }
   }
   if (found) return PATH_FOUND;
 
-  // The world cannot change during one step, so the boundary is read once;
-  // cells beyond the storage allocated at the start are never entered.
-  Box boundary = WorldManager::getInstance().getBoundary();
-  int width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
-  int height = std::min(cellsIn(boundary.getVertical()), graph_height);
-  float g = node_graph[index(x, y)].g;
+  const int width = bounds_width;
+  const int height = bounds_height;
+  Cell* cells = store->cells.get();
+  const uint32_t open_mark = (store->search << 2) | OPEN;
+  const uint32_t closed_mark = (store->search << 2) | CLOSED;
+  const int here = index(x, y);
+  const float g = cells[here].g;
+
+  // The blocked states of the neighbours: one chunk away from a chunk's
+  // edges, several at them.
+  if (((x + 1) & (CHUNK - 1)) < 2 || ((y + 1) & (CHUNK - 1)) < 2) {
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++)
+        if (inGraph(x + dx, y + dy)) ensureSwept(x + dx, y + dy);
+  } else {
+    ensureSwept(x, y);
+  }
+  auto blocked = [cells](int i) { return (cells[i].blocked & BLOCKED) != 0; };
 
   // Neighbours row by row from above, left to right: the order decides which
   // of two equally good cells is discovered, and so expanded, first.
@@ -213,29 +450,28 @@ int PathFind::step() {
       if (dx == 0 && dy == 0) continue;
       int nx = x + dx;
       int ny = y + dy;
-      if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+      if (!inBounds(nx, ny, width, height)) continue;
       int i = index(nx, ny);
-      if (cell_state[i] == CLOSED) continue;
-      if (isBlocked(nx, ny)) continue;
+      Cell& cell = cells[i];
+      if (cell.visit == closed_mark) continue;
+      if (blocked(i)) continue;
       // A diagonal may pass one blocked corner, not two.
-      if (dx != 0 && dy != 0 && isBlocked(nx, y) && isBlocked(x, ny)) continue;
+      if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(i - dx)) continue;
       float g_new = (dx != 0 && dy != 0 ? DIAGONAL_STEP : STRAIGHT_STEP) + g;
-      PathNode& node = node_graph[i];
-      bool discovered = cell_state[i] != OPEN;
+      bool discovered = cell.visit != open_mark;
       // An equal cost replaces the recorded parent too.
-      if (!discovered && g_new > node.g) continue;
+      if (!discovered && g_new > cell.g) continue;
       if (discovered) {
-        cell_state[i] = OPEN;
-        discovery[i] = next_sequence++;
+        cell.visit = open_mark;
+        cell.discovery = next_sequence++;
         ++open_count;
       }
       float f_new = g_new + straightLine(goal.first - nx, goal.second - ny);
       // An unchanged f keeps the entry already queued.
-      bool queue = discovered || f_new != node.f;
-      node.parent_x = x;
-      node.parent_y = y;
-      node.g = g_new;
-      node.f = f_new;
+      bool queue = discovered || f_new != cell.f;
+      cell.parent = static_cast<uint32_t>(here);
+      cell.g = g_new;
+      cell.f = f_new;
       if (queue) pushOpen(nx, ny);
     }
   }
@@ -266,8 +502,9 @@ Path PathFind::route() const {
       return Path();
     }
     nodes.push_back(Vector(static_cast<float>(cell.first), static_cast<float>(cell.second)));
-    const PathNode& node = node_graph[index(cell.first, cell.second)];
-    cell = {node.parent_x, node.parent_y};
+    uint32_t parent = store->cells[index(cell.first, cell.second)].parent;
+    cell = {static_cast<int>(parent % static_cast<uint32_t>(graph_width)),
+            static_cast<int>(parent / static_cast<uint32_t>(graph_width))};
   }
   nodes.push_back(Vector(static_cast<float>(start.first), static_cast<float>(start.second)));
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) path.addNode(*it);

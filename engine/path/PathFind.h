@@ -15,6 +15,7 @@
 
 #include <zephel/path/PathNode.h>
 #include <zephel/world/Path.h>
+#include <zephel/world/SpatialGrid.h>
 
 namespace zp {
 
@@ -62,41 +63,105 @@ class PathFind {
   /// fails at its next step.
   void loseTarget();
 
+  /// Whether the search counts the cell as blocked for its object as the
+  /// world stands now: placed on the cell, the object would overlap a HARD
+  /// object, and the first such object in filing order does not hold the
+  /// goal. False for a cell outside the node graph, and for every cell when
+  /// there is no node graph or no object. Logs nothing.
+  bool blockedAt(int x, int y);
+
   /// The cell a world coordinate lies in: rounded to the nearest cell, kept
   /// within the range of int (NaN gives -1, outside every world).
   static int cellOf(float coordinate);
 
  private:
-  enum CellState : uint8_t { NEW = 0, OPEN = 1, CLOSED = 2 };
-  enum Blocked : uint8_t { UNKNOWN = 0, FREE = 1, BLOCKED = 2 };
+  friend class PathManager;
 
   // An open-list entry. An entry goes stale once its cell is closed; a cell's
   // newest entry always sorts first among its own, since its f only falls.
+  // The key orders entries as a scan of the open list from its end that takes
+  // only a strictly smaller f would pick them: smallest f first (f is never
+  // negative, so its bits order as it does), among equal f the latest
+  // discovered.
   struct OpenEntry {
-    float f;
-    uint32_t sequence;
+    uint64_t key;
     int x;
     int y;
   };
-  // Smallest f first; among equal f the latest discovered, as a scan of the
-  // open list from its end that takes only a strictly smaller f would pick.
-  struct LaterIsBetter {
-    bool operator()(const OpenEntry& a, const OpenEntry& b) const {
-      if (a.f != b.f) return a.f > b.f;
-      return a.sequence < b.sequence;
-    }
+  static uint64_t openKey(float f, uint32_t sequence);
+
+  // What a search keeps of one cell, together so that looking at a
+  // neighbour reads one place in memory.
+  struct Cell {
+    // search * 4 + OPEN or CLOSED; anything else is a cell not yet found.
+    uint32_t visit;
+    // When the cell was discovered: the tie-break among equal f.
+    uint32_t discovery;
+    // Read only once the cell is open or closed in the current search.
+    float g;
+    float f;
+    // The parent's index in the graph.
+    uint32_t parent;
+    // The blocked state, when the cell's chunk is swept (DECIDED, BLOCKED).
+    uint8_t blocked;
   };
+  struct FreeCells {
+    void operator()(Cell* p_cells) const;
+  };
+
+  // What a search keeps per cell, handed on by the path manager to the next
+  // search of the same graph size so that no search clears or allocates it
+  // afresh: every mark carries the number of the search or sweep that made
+  // it, and a mark with an older number counts as none.
+  struct Storage {
+    int width = 0;
+    int height = 0;
+    // The cells, row-major, zeroed when allocated: pages the searches never
+    // reach are never touched.
+    std::unique_ptr<Cell[], FreeCells> cells;
+    // Per chunk of CHUNK x CHUNK cells, the sweep that last worked it out.
+    std::unique_ptr<uint32_t[]> swept;
+    int chunks_across = 0;
+    // A four-way heap of open entries, smallest key at the front.
+    std::vector<OpenEntry> open_heap;
+    // The solid objects of the chunk being swept.
+    std::vector<SpatialGrid::Hit> solids;
+    uint32_t search = 0;
+    uint32_t sweep = 0;
+  };
+  enum CellState : uint32_t { OPEN = 1, CLOSED = 2 };
+  enum BlockedMark : uint8_t { DECIDED = 1, BLOCKED = 2 };
+  // Chunks are CHUNK_SHIFT bits of cells on a side: blocked cells are worked
+  // out a chunk at a time, as the search first reaches into it.
+  static constexpr int CHUNK_SHIFT = 4;
+  static constexpr int CHUNK = 1 << CHUNK_SHIFT;
+
+  // Storage for a graph of the size, with a new search number and sweep;
+  // throws std::bad_alloc when it cannot be had.
+  static std::unique_ptr<Storage> makeStorage(int width, int height);
+  // A new sweep number: every blocked state worked out before is forgotten.
+  void forgetBlocked();
 
   // cycleOnce and getPath without the guard against running out of memory.
   int step();
   Path route() const;
   int index(int x, int y) const { return y * graph_width + x; }
   bool inGraph(int x, int y) const { return x >= 0 && y >= 0 && x < graph_width && y < graph_height; }
+  static bool inBounds(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
+  uint32_t stateOf(int i) const { return store->cells[i].visit - (store->search << 2); }
   // Whether the object standing at (x, y) would overlap a HARD object other
-  // than one that holds the goal; worked out once per cell while the world
-  // stays as it is.
-  bool isBlocked(int x, int y);
-  bool computeBlocked(int x, int y) const;
+  // than one that holds the goal, judged by the first HARD object in filing
+  // order that it overlaps there. Worked out for a whole chunk at once, from
+  // the solid objects that can reach into it, while the world stays as it is.
+  bool isBlocked(int x, int y) {
+    ensureSwept(x, y);
+    return (store->cells[index(x, y)].blocked & BLOCKED) != 0;
+  }
+  void ensureSwept(int x, int y) {
+    int chunk = (y >> CHUNK_SHIFT) * store->chunks_across + (x >> CHUNK_SHIFT);
+    if (store->swept[chunk] != store->sweep) sweepChunk(x >> CHUNK_SHIFT, y >> CHUNK_SHIFT);
+  }
+  void sweepChunk(int chunk_x, int chunk_y);
   // The open cell to expand next; false when the open list is empty.
   bool popOpen(int& x, int& y);
   void pushOpen(int x, int y);
@@ -106,22 +171,20 @@ class PathFind {
   bool target_lost;
   std::pair<int, int> start;
   std::pair<int, int> goal;
-  // The node graph, row-major (node_graph[y * graph_width + x]), and its size
-  // as allocated: the boundary may change later, the storage does not.
+  // The size of the node graph as allocated: the boundary may change later,
+  // the storage does not.
   bool has_graph;
   int graph_width;
   int graph_height;
-  std::unique_ptr<PathNode[]> node_graph;
-  // The open and closed lists: a cell's membership, its discovery order, and
-  // a heap of open entries.
-  std::vector<CellState> cell_state;
-  std::unique_ptr<uint32_t[]> discovery;
-  std::vector<OpenEntry> open_heap;
+  std::unique_ptr<Storage> store;
   int open_count;
   uint32_t next_sequence;
-  // Blocked states worked out under the world stamp blocked_stamp.
-  std::vector<Blocked> blocked;
+  // The world stamp the blocked states were worked out under.
   unsigned long long blocked_stamp;
+  // The boundary in whole cells, within the graph, read under that stamp; -1
+  // until read.
+  int bounds_width;
+  int bounds_height;
   bool found;
 };
 

@@ -32,6 +32,7 @@ int PathManager::startUp() {
 
 void PathManager::shutDown() {
   Manager::shutDown();
+  spare_storage.clear();
   LogManager::getInstance().writeLog(5, "PathManager::shutDown(): successfully stopped.");
 }
 
@@ -65,11 +66,14 @@ int PathManager::sweep(More more) {
 int PathManager::cycle(int time_limit) {
   int limit = std::max(min_cycle_time, time_limit);
   Clock clock;
-  // The clock is read once after every step; that reading serves both the
-  // end of the sweep and the end of the cycle.
+  // The clock is read after every few steps (a reading costs about as much
+  // as a search step, a few steps far less than a millisecond); that reading
+  // serves both the end of the sweep and the end of the cycle.
+  constexpr int STEPS_PER_READING = 8;
   int elapsed = clock.split() / 1000;
-  int steps = sweep([&](int, bool after_step) {
+  int steps = sweep([&](int steps_run, bool after_step) {
     if (!after_step) return elapsed < limit;
+    if (steps_run % STEPS_PER_READING != 0) return true;
     elapsed = clock.split() / 1000;
     return elapsed <= limit;
   });
@@ -114,5 +118,42 @@ void PathManager::removeTarget(const Object* p_target) {
 }
 
 unsigned long long PathManager::getWorldStamp() { return in_cycle ? world_stamp : ++world_stamp; }
+
+int PathManager::getSpareStorageCount() const { return static_cast<int>(spare_storage.size()); }
+
+std::unique_ptr<PathFind::Storage> PathManager::takeStorage(int width, int height) {
+  for (auto it = spare_storage.begin(); it != spare_storage.end(); ++it) {
+    if ((*it)->width != width || (*it)->height != height) continue;
+    std::unique_ptr<PathFind::Storage> storage = std::move(*it);
+    spare_storage.erase(it);
+    return storage;
+  }
+  return PathFind::makeStorage(width, height);
+}
+
+void PathManager::keepStorage(std::unique_ptr<PathFind::Storage> storage) {
+  // A few, the newest first to go on being kept: searches tend to come in
+  // runs over one world. Together no more than the largest graph, so that
+  // memory kept idle stays bounded.
+  constexpr size_t MAX_SPARES = 4;
+  constexpr size_t MAX_SPARE_CELLS = size_t(1) << 24;
+  try {
+    spare_storage.insert(spare_storage.begin(), std::move(storage));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  size_t kept = 0;
+  size_t count = 0;
+  for (auto it = spare_storage.begin(); it != spare_storage.end();) {
+    size_t these = static_cast<size_t>((*it)->width) * static_cast<size_t>((*it)->height);
+    if (count < MAX_SPARES && kept + these <= MAX_SPARE_CELLS) {
+      kept += these;
+      count++;
+      ++it;
+    } else {
+      it = spare_storage.erase(it);
+    }
+  }
+}
 
 }  // namespace zp

@@ -3,14 +3,15 @@
 /// and hands finished ones to their objects. The objects own the searches.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <zephel/core/Manager.h>
+#include <zephel/path/PathFind.h>
 
 namespace zp {
 
 class Object;
-class PathFind;
 
 class PathManager : public Manager {
  public:
@@ -53,17 +54,32 @@ class PathManager : public Manager {
   /// call returns a new number.
   unsigned long long getWorldStamp();
 
+  /// How many per-cell storages of finished searches are kept for the next
+  /// searches of the same graph size (at most a few, and together no more
+  /// cells than the largest graph a search may have).
+  int getSpareStorageCount() const;
+
  private:
+  friend class PathFind;
+
   PathManager();
   // The sweeps of cycle and cycleSteps: one search step at a time, until no
   // search is left or more(steps run so far) says stop. The count of steps run.
   template <typename More>
   int sweep(More more);
 
+  // A kept storage of the size, or a new one; throws std::bad_alloc when a
+  // new one cannot be had.
+  std::unique_ptr<PathFind::Storage> takeStorage(int width, int height);
+  // Keeps a finished search's storage for the next search of its size, or
+  // lets it go.
+  void keepStorage(std::unique_ptr<PathFind::Storage> storage);
+
   std::vector<PathFind*> jobs;
   int min_cycle_time;
   unsigned long long world_stamp;
   bool in_cycle;
+  std::vector<std::unique_ptr<PathFind::Storage>> spare_storage;
 };
 
 }  // namespace zp

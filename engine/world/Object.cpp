@@ -113,10 +113,10 @@ Object::Object()
       altitude(2),
       solidness(HARD),
       no_soft(false),
-      event_count(0),
-      p_path_find(nullptr),
       follow_path(false),
-      avoid_collisions(false) {
+      avoid_collisions(false),
+      event_count(0),
+      p_path_find(nullptr) {
   for (bool& flag : modified) flag = true;
   shape.setType(SHAPE_NONE);
   WorldManager::getInstance().insertObject(this);

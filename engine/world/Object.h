@@ -265,8 +265,12 @@ class Object {
   Vector acceleration;
   int altitude;
   Solidness solidness;
-  Animation animation;
+  // Read by every world update for every object: kept with the position and
+  // velocity, in the object's first cache lines.
   bool no_soft;
+  bool follow_path;
+  bool avoid_collisions;
+  Animation animation;
   int event_count;
   std::string event_name[MAX_OBJ_EVENTS];
   bool modified[ATTRIBUTE_COUNT];
@@ -274,8 +278,6 @@ class Object {
   // The path search started for this object, if any; owned.
   PathFind* p_path_find;
   Path path;
-  bool follow_path;
-  bool avoid_collisions;
 };
 
 /// Whether a serialization selection asks for the attribute of that name: the

@@ -17,8 +17,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <zephel/core/ObjectList.h>
+#include <zephel/world/Box.h>
 #include <zephel/world/SpatialGrid.h>
 #include <zephel/world/Vector.h>
 
@@ -85,6 +88,32 @@ class SceneGraph {
   /// The same answer found by testing every solid object: the reference that
   /// the index must agree with.
   ObjectList scanCollisions(const Object* p_o, Vector where) const;
+  /// The solid objects other than p_exclude (which may be null) whose world
+  /// box meets the box (edges included, the test of boxIntersectsBox), in
+  /// solid_objects order, as getCollisions finds them for a box of the
+  /// caller's choosing: each with its world box as the collision test reads
+  /// it and a tag of 1 for a HARD object, 0 for a SOFT one, in place of the
+  /// vector's content. Reads no object while the spatial index answers. Logs
+  /// nothing.
+  void solidBoxesMeeting(Box box, const Object* p_exclude, std::vector<SpatialGrid::Hit>& found) const;
+
+  /// Begins a pass in which the world deletes objects in bulk (its update's
+  /// deletions, its shut-down): an object removed with removeDeletedObject
+  /// during the pass leaves the spatial index at once and the lists all
+  /// together when the pass ends, so that the pass costs time linear in the
+  /// number of objects. Queries made meanwhile never return it. Passes nest.
+  void beginDeletions();
+  /// Ends the pass begun by beginDeletions (the outermost one takes the
+  /// objects out of the lists). An object that was missing from a list it
+  /// belonged in is logged as removeObject logs it.
+  void endDeletions();
+  /// Removes an object that is being destroyed: at once outside a deletion
+  /// pass (removeObject), else as beginDeletions says. Returns removeObject's
+  /// result outside a pass, 0 during one.
+  int removeDeletedObject(Object* p_o);
+  /// Copies the active objects into the vector, replacing its content and
+  /// keeping its storage: activeObjects without an allocation per call.
+  void copyActiveObjects(std::vector<Object*>& copy) const;
 
   /// Whether getCollisions uses the spatial index (the default). Turning it on
   /// files every solid object again; turning it off drops the index. 0, or -1
@@ -95,14 +124,38 @@ class SceneGraph {
   bool isIndexed() const;
 
  private:
-  // Files a solid object just added to solid_objects with the index, and
-  // takes it out again after it left solid_objects.
-  void indexSolid(Object* p_o);
+  // Files a solid object just added to solid_objects with the index, tagged
+  // by the solidness it has or is about to take, and takes it out again after
+  // it left solid_objects.
+  void indexSolid(Object* p_o, int solidness);
   void unindexSolid(Object* p_o);
   // Files every member of solid_objects afresh, ranked in list order.
   int rebuildIndex();
   // Gives the index up after a failure, so that no query trusts it.
   void dropIndex();
+
+  // What a deletion pass must still take out of the lists for one object:
+  // the lists it was filed in when it was removed, one bit each.
+  struct Leaving {
+    int id;
+    Object* p_object;
+    std::string type;
+    int altitude;
+    unsigned lists;
+  };
+  enum LeavingList : unsigned { IN_OBJECTS = 1, IN_TYPE = 2, IN_VISIBLE = 4, IN_SOLID = 8, IN_INACTIVE = 16 };
+  // A list as the queries see it: without the objects that have left.
+  ObjectList present(const ObjectList& list) const;
+  bool isLeaving(const Object* p_o) const;
+  // Takes the objects of the pass out of the lists now; logs those that
+  // were missing.
+  void settleDeletions();
+  // Drops from the list, once each, the leaving objects marked with the bit
+  // (and, for a type or an altitude, filed under it).
+  void dropLeaving(ObjectList& list, unsigned bit, const std::string* p_type, int altitude);
+  // Before the object is touched: an object made at the address of one that
+  // has left must not be taken for it.
+  void settleFor(const Object* p_o);
 
   ObjectList objects;
   ObjectList solid_objects;
@@ -117,6 +170,9 @@ class SceneGraph {
   std::uint64_t next_rank;
   bool want_index;
   bool index_current;
+  int deletion_depth;
+  std::vector<Leaving> leaving;
+  std::unordered_map<const Object*, size_t> leaving_index;
 };
 
 }  // namespace zp

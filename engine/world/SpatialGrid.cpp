@@ -132,13 +132,14 @@ void SpatialGrid::unfile(const Entry& entry) {
   }
 }
 
-int SpatialGrid::insert(Object* p_o, Box world_box, std::uint64_t rank) {
+int SpatialGrid::insert(Object* p_o, Box world_box, std::uint64_t rank, std::uint8_t tag) {
   if (p_o == nullptr || contains(p_o)) return -1;
   try {
     auto added = entries.emplace(p_o, Entry());
     Entry& entry = added.first->second;
     entry.item.p_object = p_o;
     entry.item.rank = rank;
+    entry.item.tag = tag;
     place(entry, world_box);
     if (!file(entry)) {
       entries.erase(added.first);
@@ -203,6 +204,28 @@ int SpatialGrid::move(const Object* p_o, Box world_box) {
   return 0;
 }
 
+int SpatialGrid::setTag(const Object* p_o, std::uint8_t tag) {
+  auto found = entries.find(p_o);
+  if (found == entries.end()) return -1;
+  Entry& entry = found->second;
+  entry.item.tag = tag;
+  auto update = [&](auto& list) {
+    for (Item& item : list)
+      if (item.p_object == p_o) item.tag = tag;
+  };
+  if (entry.loose) {
+    update(loose);
+    return 0;
+  }
+  for (int x = entry.x0; x <= entry.x1; x++) {
+    for (int y = entry.y0; y <= entry.y1; y++) {
+      auto cell = cells.find(cellKey(x, y));
+      if (cell != cells.end()) update(cell->second);
+    }
+  }
+  return 0;
+}
+
 bool SpatialGrid::contains(const Object* p_o) const { return entries.count(p_o) != 0; }
 
 int SpatialGrid::getCount() const { return static_cast<int>(entries.size()); }
@@ -213,12 +236,13 @@ void SpatialGrid::clear() {
   loose.clear();
 }
 
-int SpatialGrid::query(Box box, const Object* p_exclude, ObjectList& found) const {
+bool SpatialGrid::gather(Box box, const Object* p_exclude) const {
   int x0, y0, x1, y1;
-  if (!span(box, x0, y0, x1, y1)) return -1;
+  hits.clear();
+  if (!span(box, x0, y0, x1, y1)) return false;
   long long covered = (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(y1) - y0 + 1);
   // Each cell visited costs a lookup; past a few per object a scan is cheaper.
-  if (covered > MAX_CELLS_PER_OBJECT && covered > static_cast<long long>(entries.size()) / 4) return -1;
+  if (covered > MAX_CELLS_PER_OBJECT && covered > static_cast<long long>(entries.size()) / 4) return false;
 
   const float qx = box.getCorner().getX();
   const float qy = box.getCorner().getY();
@@ -231,7 +255,6 @@ int SpatialGrid::query(Box box, const Object* p_exclude, ObjectList& found) cons
     bool y_overlap = (qy <= item.y && item.y <= q_far_y) || (item.y <= qy && qy <= item.far_y);
     return x_overlap && y_overlap;
   };
-  hits.clear();
   try {
     for (int x = x0; x <= x1; x++) {
       for (int y = y0; y <= y1; y++) {
@@ -241,18 +264,41 @@ int SpatialGrid::query(Box box, const Object* p_exclude, ObjectList& found) cons
           if (item.p_object == p_exclude) continue;
           // An object in several of these cells counts in the first of them.
           if ((item.cell_x > x0 ? item.cell_x : x0) != x || (item.cell_y > y0 ? item.cell_y : y0) != y) continue;
-          if (meets(item)) hits.emplace_back(item.rank, item.p_object);
+          if (meets(item)) hits.emplace_back(item.rank, &item);
         }
       }
     }
     for (const Item& item : loose)
-      if (item.p_object != p_exclude && meets(item)) hits.emplace_back(item.rank, item.p_object);
+      if (item.p_object != p_exclude && meets(item)) hits.emplace_back(item.rank, &item);
   } catch (const std::bad_alloc&) {
+    hits.clear();
+    return false;
+  }
+  // Ranks are unique: the order is fixed by them alone.
+  if (hits.size() > 1)
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
+}
+
+int SpatialGrid::query(Box box, const Object* p_exclude, ObjectList& found) const {
+  if (!gather(box, p_exclude)) return -1;
+  for (const auto& hit : hits)
+    if (found.insert(hit.second->p_object) != 0) return -1;
+  return 0;
+}
+
+int SpatialGrid::queryBoxes(Box box, const Object* p_exclude, std::vector<Hit>& found) const {
+  found.clear();
+  if (!gather(box, p_exclude)) return -1;
+  try {
+    for (const auto& hit : hits) {
+      const Item& item = *hit.second;
+      found.push_back(Hit{item.p_object, item.x, item.y, item.far_x, item.far_y, static_cast<std::uint8_t>(item.tag)});
+    }
+  } catch (const std::bad_alloc&) {
+    found.clear();
     return -1;
   }
-  if (hits.size() > 1) std::sort(hits.begin(), hits.end());
-  for (const auto& hit : hits)
-    if (found.insert(hit.second) != 0) return -1;
   return 0;
 }
 

@@ -33,9 +33,13 @@ class SpatialGrid {
   /// The height of a cell in world cells.
   float getCellHeight() const;
 
-  /// Files the object under the box; rank orders it among query results. 0, or
-  /// -1 if it is null, already filed, or memory runs out (nothing is filed then).
-  int insert(Object* p_o, Box world_box, std::uint64_t rank);
+  /// Files the object under the box; rank orders it among query results (below
+  /// 2^56). The tag is the caller's, handed back with each box query. 0, or -1
+  /// if it is null, already filed, or memory runs out (nothing is filed then).
+  int insert(Object* p_o, Box world_box, std::uint64_t rank, std::uint8_t tag = 0);
+  /// Gives a filed object a new tag; -1 (and nothing changed) if the object
+  /// is not filed. Logs nothing.
+  int setTag(const Object* p_o, std::uint8_t tag);
   /// Takes the object out: 0, or -1 if it is not filed.
   int remove(const Object* p_o);
   /// Re-files a filed object under its new box; an object not filed is left
@@ -54,6 +58,21 @@ class SpatialGrid {
   /// scans instead.
   int query(Box box, const Object* p_exclude, ObjectList& found) const;
 
+  /// A filed object as a query meets it: its world box as the intersection
+  /// test reads it (corner, and corner plus size summed in float) and its tag.
+  struct Hit {
+    Object* p_object;  ///< The object filed; not owned.
+    float x;           ///< The box's left edge.
+    float y;           ///< The box's top edge.
+    float far_x;       ///< The box's right edge: x plus width, summed in float.
+    float far_y;       ///< The box's bottom edge: y plus height, summed in float.
+    std::uint8_t tag;  ///< The tag given at filing or by setTag.
+  };
+  /// The same objects as query, in the same order, with their boxes and tags,
+  /// in place of the vector's content; -1 (and the vector empty) when query
+  /// would give -1. Logs nothing.
+  int queryBoxes(Box box, const Object* p_exclude, std::vector<Hit>& found) const;
+
  private:
   // What a cell holds of an object: its box as the intersection test reads it
   // (corner and far ends, summed in float exactly as the test sums them), kept
@@ -61,7 +80,8 @@ class SpatialGrid {
   struct Item {
     float x, y, far_x, far_y;
     Object* p_object;
-    std::uint64_t rank;
+    std::uint64_t rank : 56;
+    std::uint64_t tag : 8;
     // The first cell the object covers; a query reports an object met in
     // several cells only from the first cell that both cover.
     int cell_x, cell_y;
@@ -91,6 +111,9 @@ class SpatialGrid {
   // item in none of them, when memory runs out.
   bool file(Entry& entry);
   void unfile(const Entry& entry);
+  // Gathers the items meeting the box into hits, in rank order; false as
+  // query's -1.
+  bool gather(Box box, const Object* p_exclude) const;
 
   float cell_width;
   float cell_height;
@@ -102,7 +125,7 @@ class SpatialGrid {
   std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Item>, CellHash> cells;
   std::vector<Item> loose;
   // Scratch for query results before they are put in rank order.
-  mutable std::vector<std::pair<std::uint64_t, Object*>> hits;
+  mutable std::vector<std::pair<std::uint64_t, const Item*>> hits;
 };
 
 }  // namespace zp

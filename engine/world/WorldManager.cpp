@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectListIterator.h>
@@ -27,7 +28,9 @@ bool containsHard(const ObjectList& list) {
 
 }  // namespace
 
-WorldManager::WorldManager() : p_deleting(nullptr), p_view_following(nullptr) { setType("WorldManager"); }
+WorldManager::WorldManager() : in_update(false), p_deleting(nullptr), p_view_following(nullptr) {
+  setType("WorldManager");
+}
 
 WorldManager& WorldManager::getInstance() {
   static WorldManager world_manager;
@@ -40,6 +43,7 @@ int WorldManager::startUp() {
     return 0;
   }
   deletions.clear();
+  marked.clear();
   boundary = Box(Vector(0.0f, 0.0f), 0.0f, 0.0f);
   view = Box(Vector(0.0f, 0.0f), 0.0f, 0.0f);
   view_slack = Vector(0.0f, 0.0f);
@@ -58,9 +62,18 @@ void WorldManager::shutDown() {
   Manager::shutDown();
   ObjectList all = getAllObjects(true);
   ObjectListIterator li(&all);
-  for (li.first(); !li.isDone(); li.next()) delete li.currentObject();
+  // One pass takes every object out of the lists at the end, rather than
+  // each object searching the lists for itself.
+  scene_graph.beginDeletions();
+  for (li.first(); !li.isDone(); li.next()) {
+    p_deleting = li.currentObject();
+    delete p_deleting;
+  }
+  p_deleting = nullptr;
+  scene_graph.endDeletions();
   // Marks made before (or during) the teardown point at deleted objects now.
   deletions.clear();
+  marked.clear();
   p_view_following = nullptr;
   scene_graph.shutDown();
   LogManager::getInstance().writeLog(5, "WorldManager::shutDown(): Successfully stopped.");
@@ -98,16 +111,22 @@ int WorldManager::removeObject(Object* p_o) {
   }
   // The view must not keep following an object that is going away.
   if (p_o == p_view_following) p_view_following = nullptr;
+  if (p_o == p_deleting) return scene_graph.removeDeletedObject(p_o);
   return scene_graph.removeObject(p_o);
 }
 
 int WorldManager::markForDelete(Object* p_o) {
   // Already on its way out, though no longer listed.
   if (p_o != nullptr && p_o == p_deleting) return 0;
-  ObjectListIterator li(&deletions);
-  for (li.first(); !li.isDone(); li.next())
-    if (li.currentObject() == p_o) return 0;
-  if (deletions.insert(p_o) != 0) {
+  if (marked.count(p_o) != 0) return 0;
+  bool added = false;
+  try {
+    added = marked.insert(p_o).second && deletions.insert(p_o) == 0;
+  } catch (const std::bad_alloc&) {
+    added = false;
+  }
+  if (!added) {
+    marked.erase(p_o);
     LogManager::getInstance().writeLog(
         "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list", static_cast<void*>(p_o));
     return -1;
@@ -247,28 +266,47 @@ int WorldManager::moveObject(Object* p_o, Vector where) {
 
 void WorldManager::update() {
   // A copy: objects created now wait for the next step, and handlers may
-  // change the lists freely while it is walked.
-  ObjectList active = scene_graph.activeObjects();
-  ObjectListIterator li(&active);
-  for (li.first(); !li.isDone(); li.next()) {
-    Object* p_o = li.currentObject();
+  // change the lists freely while it is walked. A handler that updates the
+  // world again gets a copy of its own.
+  std::vector<Object*> own_copy;
+  std::vector<Object*>& active = in_update ? own_copy : update_objects;
+  bool outermost = !in_update;
+  in_update = true;
+  scene_graph.copyActiveObjects(active);
+  const size_t count = active.size();
+  for (size_t i = 0; i < count; i++) {
+    // Objects lie far apart in memory: ask a few steps ahead for the lines
+    // that moving one reads (its box, position, velocity and flags).
+    constexpr size_t AHEAD = 4;
+    if (i + AHEAD < count) {
+      const char* p_ahead = reinterpret_cast<const char*>(active[i + AHEAD]);
+      __builtin_prefetch(p_ahead);
+      __builtin_prefetch(p_ahead + 64);
+    }
+    Object* p_o = active[i];
     Vector next = p_o->predictPosition();
     if (next != p_o->getPosition()) moveObject(p_o, next);
     p_o->followPath();
     p_o->applyAcceleration();
   }
+  if (outermost) in_update = false;
 
   // The live list: a destructor that marks another object gets it deleted in
   // this same pass, and marking twice never adds twice. Each entry leaves the
   // list before its object goes, so that an object made at a freed address
   // and marked now is not taken for one marked already.
+  if (deletions.isEmpty()) return;
+  Object* p_outer_deleting = p_deleting;
+  scene_graph.beginDeletions();
   while (!deletions.isEmpty()) {
     ObjectListIterator di(&deletions);
     p_deleting = di.currentObject();
     deletions.remove(p_deleting);
+    marked.erase(p_deleting);
     delete p_deleting;
   }
-  p_deleting = nullptr;
+  p_deleting = p_outer_deleting;
+  scene_graph.endDeletions();
 }
 
 void WorldManager::draw() {

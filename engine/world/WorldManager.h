@@ -20,6 +20,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <zephel/core/Manager.h>
 #include <zephel/core/ObjectList.h>
@@ -115,6 +117,12 @@ class WorldManager : public Manager {
 
   SceneGraph scene_graph;
   ObjectList deletions;
+  // The same objects as deletions, so that marking many costs no search.
+  std::unordered_set<const Object*> marked;
+  // The copy of the active objects that update walks, kept between updates
+  // so that a step allocates nothing for it; in_update says it is in use.
+  std::vector<Object*> update_objects;
+  bool in_update;
   // The object update is deleting now; it has left deletions already.
   Object* p_deleting;
   Object* p_view_following;

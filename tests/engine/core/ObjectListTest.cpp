@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <zephel/core/ObjectList.h>
@@ -116,4 +120,41 @@ TEST(ObjectListIterator, VisitsEntriesAppendedDuringTheWalk) {
     if (seen.size() == 1) list.insert(obj(1));
   }
   EXPECT_EQ(seen, (std::vector<zp::Object*>{obj(0), obj(1)}));
+}
+
+// Removals from the front, the back and the middle, appends, clears and
+// copies in random order, against a plain vector: the list always holds the
+// same entries in the same order, however its storage is arranged.
+TEST(ObjectList, LongRunsOfChangesKeepTheSameEntriesAsAPlainVector) {
+  static int many[300];
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  zp::ObjectList list;
+  std::vector<zp::Object*> model;
+  for (int step = 0; step < 20000; step++) {
+    int what = pick(100);
+    if (what < 45 || model.empty()) {
+      auto* p_o = reinterpret_cast<zp::Object*>(&many[pick(300)]);
+      ASSERT_EQ(list.insert(p_o), 0);
+      model.push_back(p_o);
+    } else if (what < 95) {
+      // Mostly the first entries, as a world torn down in filing order takes them.
+      size_t i = pick(3) == 0 ? static_cast<size_t>(pick(static_cast<int>(model.size()))) : 0;
+      zp::Object* p_o = model[i];
+      ASSERT_EQ(list.remove(p_o), 0);
+      model.erase(std::find(model.begin(), model.end(), p_o));
+    } else if (what < 97) {
+      list.clear();
+      model.clear();
+    } else {
+      zp::ObjectList copy(list);
+      list = copy;
+    }
+    ASSERT_EQ(list.getCount(), static_cast<int>(model.size()));
+    if (step % 97 == 0) {
+      ASSERT_EQ(entries(list), model) << "after step " << step;
+    }
+  }
+  EXPECT_EQ(entries(list), model);
+  EXPECT_EQ(entries(list + list).size(), 2 * model.size());
 }

@@ -228,9 +228,13 @@ TEST_F(RecordReplay, AReplayDeliversTheRecordedInputAtItsStepsAndARecordOfItIsTh
 TEST_F(RecordReplay, ARecordingKeepsThePathFindersWorkSoThatSearchesEndAtTheSameStepsInTheReplay) {
   // Three long searches around a wall, each pass given what is left of a 10 ms
   // frame: they take several passes, and how far each pass gets depends on
-  // the machine's speed at that moment.
+  // the machine's speed at that moment. The world reaches far below the
+  // window, so that the wall is long enough for a fast search to need
+  // several passes too.
   auto setUpWorld = [](std::vector<std::string>* p_heard, std::vector<Seeker*>* p_seekers) {
-    for (int y = 0; y < 23; y++) {
+    const int depth = 400;
+    zp::WorldManager::getInstance().setBoundary(zp::Box(zp::Vector(0, 0), 80, static_cast<float>(depth)));
+    for (int y = 0; y < depth - 1; y++) {
       zp::Object* p_wall = new zp::Object;
       p_wall->setPosition(zp::Vector(40, static_cast<float>(y)));
       p_wall->setBox(zp::Box(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f));

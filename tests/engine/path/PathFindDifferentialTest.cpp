@@ -1,6 +1,7 @@
 // Compares the path search with a plain implementation of the list procedure
 // it must agree with (open and closed lists searched linearly, every blocked
-// test a fresh collision query) on random worlds.
+// test a fresh collision query) on random worlds, and the cells it counts as
+// blocked with one collision query per cell, while the world changes.
 #include <zephel/path/PathFind.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/Config.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
@@ -22,6 +24,7 @@
 #include <zephel/world/Box.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/Path.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"
@@ -291,6 +294,240 @@ TEST_F(PathFindDifferential, SearchesRunByThePathManagerAgreeWithTheListProcedur
     }
     clearWorld();
   }
+}
+
+// What one collision query says of the object placed on a cell, as the list
+// procedure asks it: free, blocked, or free because the first HARD object
+// there holds the goal.
+enum class Verdict { FREE, BLOCKED, HOLDS_GOAL };
+
+Verdict queryCell(zp::Object* p_o, int x, int y, Cell goal) {
+  zp::ObjectList collisions =
+      zp::WorldManager::getInstance().getCollisions(p_o, zp::Vector(static_cast<float>(x), static_cast<float>(y)));
+  zp::ObjectListIterator li(&collisions);
+  for (li.first(); !li.isDone(); li.next()) {
+    if (li.currentObject()->getSolidness() != zp::HARD) continue;
+    zp::Vector goal_position(static_cast<float>(goal.first), static_cast<float>(goal.second));
+    return zp::boxContainsPosition(zp::getWorldBox(li.currentObject()), goal_position) ? Verdict::HOLDS_GOAL
+                                                                                       : Verdict::BLOCKED;
+  }
+  return Verdict::FREE;
+}
+
+// Objects of every kind the world may hold, at any position: fractional,
+// whole and half cells, boxes from empty to several cells wide, now and then
+// a negative size, a huge box, a position far away or a size that is no
+// number.
+class Changer {
+ public:
+  Changer(uint32_t seed, int init_width, int init_height) : rng(seed), width(init_width), height(init_height) {}
+
+  int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+  zp::Vector position() {
+    switch (uniform(0, 29)) {
+      case 0:
+        return zp::Vector(1e9f, real(0, static_cast<float>(height)));
+      case 1:
+        return zp::Vector(real(-5e6f, 5e6f), real(-5e6f, 5e6f));
+      default:
+        break;
+    }
+    float x = real(-3, static_cast<float>(width) + 2);
+    float y = real(-3, static_cast<float>(height) + 2);
+    if (uniform(0, 2) == 0) return zp::Vector(std::round(x * 2) / 2, std::round(y * 2) / 2);
+    return zp::Vector(x, y);
+  }
+
+  zp::Box box() {
+    float w = real(0, 4);
+    float h = real(0, 3);
+    if (uniform(0, 2) == 0) {
+      w = std::round(w) - (uniform(0, 1) ? 0.01f : 0.0f);
+      h = std::round(h) - (uniform(0, 1) ? 0.01f : 0.0f);
+    }
+    switch (uniform(0, 39)) {
+      case 0:
+        w = -w;
+        break;
+      case 1:
+        h = 3e9f;
+        break;
+      case 2:
+        w = std::nanf("");
+        break;
+      case 3:
+        w = 0;
+        h = 0;
+        break;
+      default:
+        break;
+    }
+    return zp::Box(zp::Vector(real(-2.5f, 0.5f), real(-2.5f, 0.5f)), w, h);
+  }
+
+  zp::Solidness solidness() {
+    int pick = uniform(0, 9);
+    return pick < 7 ? zp::HARD : pick < 9 ? zp::SOFT : zp::SPECTRAL;
+  }
+
+  zp::Object* add() {
+    zp::Object* p_o = new zp::Object;
+    p_o->setBox(box());
+    p_o->setPosition(position());
+    p_o->setSolidness(solidness());
+    live.push_back(p_o);
+    return p_o;
+  }
+
+  // One change of the kinds a world sees between two frames.
+  void change() {
+    if (live.empty() || uniform(0, 9) == 0) {
+      add();
+      return;
+    }
+    size_t i = static_cast<size_t>(uniform(0, static_cast<int>(live.size()) - 1));
+    zp::Object* p_o = live[i];
+    switch (uniform(0, 5)) {
+      case 0:
+        p_o->setPosition(position());
+        break;
+      case 1:
+        p_o->setPosition(p_o->getPosition() + zp::Vector(real(-1, 1), real(-1, 1)));
+        break;
+      case 2:
+        p_o->setBox(box());
+        break;
+      case 3:
+        p_o->setSolidness(solidness());
+        break;
+      case 4:
+        p_o->setActive(!p_o->isActive());
+        break;
+      default:
+        delete p_o;
+        live.erase(live.begin() + static_cast<long>(i));
+        break;
+    }
+  }
+
+  std::mt19937 rng;
+  int width;
+  int height;
+  std::vector<zp::Object*> live;
+};
+
+// Restarts the world with a grid of the given cell size, as the configuration
+// would give it, and the index in use or not.
+void restartWorld(int grid_width, int grid_height, bool indexed) {
+  zp::Config::getInstance().loadConfig("grid_width:" + std::to_string(grid_width) +
+                                       ",grid_height:" + std::to_string(grid_height) + ",");
+  zp::WorldManager& world = zp::WorldManager::getInstance();
+  world.shutDown();
+  ASSERT_EQ(world.startUp(), 0);
+  ASSERT_EQ(world.getSceneGraph().setIndexed(indexed), 0);
+}
+
+TEST_F(PathFindDifferential, BlockedCellsAreThoseThatACollisionQueryPerCellFinds) {
+  struct Setting {
+    int grid_width;
+    int grid_height;
+    bool indexed;
+  };
+  // The default grid cells, cells smaller than a world cell, and no index.
+  const Setting settings[] = {{20, 8, true}, {1, 1, true}, {20, 8, false}};
+  int counts[3] = {};
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE("grid " + std::to_string(setting.grid_width) + " x " + std::to_string(setting.grid_height) +
+                 (setting.indexed ? ", indexed" : ", scanned"));
+    for (uint32_t seed = 1; seed <= 12; seed++) {
+      restartWorld(setting.grid_width, setting.grid_height, setting.indexed);
+      Changer changer(seed, 0, 0);
+      // Wider than a chunk of the search's storage, so that objects reach
+      // across chunk edges.
+      int width = changer.uniform(1, 40);
+      int height = changer.uniform(1, 40);
+      changer.width = width;
+      changer.height = height;
+      zp::WorldManager::getInstance().setBoundary(
+          zp::Box(zp::Vector(0, 0), static_cast<float>(width), static_cast<float>(height)));
+      int obstacles = width * height / changer.uniform(3, 12);
+      for (int i = 0; i < obstacles; i++) changer.add();
+
+      zp::Object* seeker = new zp::Object;
+      seeker->setSolidness(changer.uniform(0, 1) ? zp::HARD : zp::SPECTRAL);
+      // Boxes up to several cells wide, at fractional offsets; some odd ones.
+      if (changer.uniform(0, 3) != 0) seeker->setBox(changer.box());
+      Cell goal(changer.uniform(0, width - 1), changer.uniform(0, height - 1));
+      zp::PathFind search(seeker, 0, 0, goal.first, goal.second);
+
+      for (int round = 0; round < 4; round++) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        for (int y = -1; y <= height; y++) {
+          for (int x = -1; x <= width; x++) {
+            Verdict verdict = queryCell(seeker, x, y, goal);
+            bool outside = x < 0 || y < 0 || x >= width || y >= height;
+            bool expected = !outside && verdict == Verdict::BLOCKED;
+            ASSERT_EQ(search.blockedAt(x, y), expected) << "cell (" << x << "," << y << ")";
+            if (!outside) counts[static_cast<int>(verdict)]++;
+          }
+        }
+        // Changes as between two frames: objects move, resize, change
+        // solidness or activity, go away or come; the seeker's box too.
+        for (int i = changer.uniform(1, 8); i > 0; i--) changer.change();
+        if (changer.uniform(0, 3) == 0) seeker->setBox(changer.box());
+      }
+    }
+  }
+  // Every verdict is well represented.
+  EXPECT_GT(counts[static_cast<int>(Verdict::FREE)], 1000);
+  EXPECT_GT(counts[static_cast<int>(Verdict::BLOCKED)], 1000);
+  EXPECT_GT(counts[static_cast<int>(Verdict::HOLDS_GOAL)], 10);
+}
+
+TEST_F(PathFindDifferential, EveryStepAgreesWithTheListProcedureWhileTheWorldChanges) {
+  ASSERT_EQ(zp::PathManager::getInstance().startUp(), 0);
+  int found = 0;
+  int failed = 0;
+  // One world size throughout: each search takes over the storage of the one
+  // before it.
+  const int width = 30;
+  const int height = 24;
+  for (uint32_t seed = 1; seed <= 60; seed++) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    clearWorld();
+    zp::WorldManager::getInstance().setBoundary(
+        zp::Box(zp::Vector(0, 0), static_cast<float>(width), static_cast<float>(height)));
+    Changer changer(seed, width, height);
+    for (int i = width * height / 6; i > 0; i--) changer.add();
+    Cell start(changer.uniform(0, width - 1), changer.uniform(0, height - 1));
+    Cell goal(changer.uniform(0, width - 1), changer.uniform(0, height - 1));
+    auto* seeker = new Recorder;
+    seeker->setSolidness(zp::SPECTRAL);
+    seeker->setPosition(zp::Vector(static_cast<float>(start.first), static_cast<float>(start.second)));
+    if (changer.uniform(0, 1) == 0)
+      seeker->setBox(zp::Box(zp::Vector(changer.real(-1.5f, 0), changer.real(-1.5f, 0)), changer.real(0.5f, 2.5f),
+                             changer.real(0.5f, 2.5f)));
+    if (seed > 1) {
+      EXPECT_EQ(zp::PathManager::getInstance().getSpareStorageCount(), 1);
+    }
+    ListSearch reference(seeker, start, goal, nullptr);
+    zp::PathFind search(seeker, start.first, start.second, goal.first, goal.second);
+    EXPECT_EQ(zp::PathManager::getInstance().getSpareStorageCount(), 0);
+    int expected = 1;
+    for (int steps = 0; expected == 1; steps++) {
+      ASSERT_LT(steps, 100000);
+      expected = reference.cycleOnce();
+      ASSERT_EQ(search.cycleOnce(), expected) << "at step " << steps;
+      ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "at step " << steps;
+      // Now and then the world changes between two steps, as between frames.
+      if (changer.uniform(0, 4) == 0) changer.change();
+    }
+    (expected == 2 ? found : failed)++;
+  }
+  EXPECT_GT(found, 10);
+  EXPECT_GT(failed, 3);
 }
 
 }  // namespace

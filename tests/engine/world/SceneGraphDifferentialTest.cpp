@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include <zephel/graphics/Sprite.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/SceneGraph.h>
+#include <zephel/world/SpatialGrid.h>
 #include <zephel/world/WorldManager.h>
 #include "WorldFixture.h"
 
@@ -30,6 +32,9 @@ using zp_test::WorldFixture;
 namespace {
 
 zp::SceneGraph& sceneGraph() { return zp::WorldManager::getInstance().getSceneGraph(); }
+
+// Floats compared by their bits, so that a box that is no number equals itself.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::vector<zp::Object*> items(const zp::ObjectList& list) {
   std::vector<zp::Object*> v;
@@ -173,6 +178,22 @@ TEST_F(SceneGraphDifferentialTest, EveryCollisionQueryMatchesTheScanWhileObjects
         std::vector<zp::Object*> scanned = items(sceneGraph().scanCollisions(p_asker, where));
         ASSERT_EQ(indexed, scanned) << "round " << round << ", object " << p_asker->getId() << " at (" << where.getX()
                                     << ", " << where.getY() << ")";
+        // The same objects with their world boxes and a tag for HARD ones, as
+        // a path search reads them.
+        std::vector<zp::SpatialGrid::Hit> boxes;
+        sceneGraph().solidBoxesMeeting(zp::getWorldBox(p_asker, where), p_asker, boxes);
+        ASSERT_EQ(boxes.size(), scanned.size()) << "round " << round;
+        for (size_t i = 0; i < boxes.size(); i++) {
+          ASSERT_EQ(boxes[i].p_object, scanned[i]) << "round " << round;
+          zp::Box box = zp::getWorldBox(scanned[i]);
+          float x = box.getCorner().getX();
+          float y = box.getCorner().getY();
+          ASSERT_TRUE(sameBits(boxes[i].x, x) && sameBits(boxes[i].y, y) &&
+                      sameBits(boxes[i].far_x, x + box.getHorizontal()) &&
+                      sameBits(boxes[i].far_y, y + box.getVertical()))
+              << "round " << round;
+          ASSERT_EQ(boxes[i].tag, scanned[i]->getSolidness() == zp::HARD ? 1 : 0) << "round " << round;
+        }
         queries++;
         if (!scanned.empty()) non_empty++;
       }

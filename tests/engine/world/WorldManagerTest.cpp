@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <zephel/events/EventCollision.h>
 #include <zephel/events/EventOut.h>
 #include <zephel/graphics/ViewObject.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
 #include "WorldFixture.h"
 
@@ -570,6 +572,102 @@ TEST_F(WorldManagerTest, TheFollowedViewScrollsTowardsWhereTheObjectLeftTheSlack
     EXPECT_EQ(world().moveObject(p_o, c.to), 0);
     expectNear(world().getView().getCorner(), c.corner);
   }
+}
+
+// Objects deleted in one pass leave the lists together at its end; until
+// then, a destructor that looks at the world must not find any object that
+// is already gone, and must still find those that are not.
+TEST_F(WorldManagerTest, DestructorsThatLookAtTheWorldSeeOnlyObjectsStillThere) {
+  std::vector<Probe*> probes;
+  for (int i = 0; i < 40; i++) {
+    Probe* p = place(i % 3 == 0 ? zp::SOFT : zp::HARD, zp::Vector(static_cast<float>(i % 8), 2));
+    if (i % 5 == 0) p->setActive(false);
+    if (i % 7 == 0) p->setVisible(false);
+    probes.push_back(p);
+  }
+  std::vector<const zp::Object*> gone;
+  std::vector<std::string> faults;
+  // Inactive and filed last: shut-down deletes it after every probe.
+  zp::Object* p_looker = new zp::Object;
+  p_looker->setSolidness(zp::SPECTRAL);
+  p_looker->setActive(false);
+  auto look = [&]() {
+    zp::SceneGraph& scene_graph = world().getSceneGraph();
+    const zp::ObjectList lists[] = {world().getAllObjects(true),
+                                    world().getCollisions(p_looker, zp::Vector(3, 2)),
+                                    scene_graph.scanCollisions(p_looker, zp::Vector(3, 2)),
+                                    scene_graph.solidObjects(),
+                                    scene_graph.visibleObjects(2),
+                                    scene_graph.objectsOfType("Probe"),
+                                    scene_graph.inactiveObjects()};
+    for (const zp::ObjectList& list : lists)
+      for (const zp::Object* p_o : gone)
+        if (contains(list, p_o)) faults.push_back("a deleted object is listed");
+    // Every object not yet deleted is still there.
+    if (world().getAllObjects(true).getCount() != 41 - static_cast<int>(gone.size()))
+      faults.push_back("the world has " + std::to_string(world().getAllObjects(true).getCount()) + " objects with " +
+                       std::to_string(gone.size()) + " gone");
+  };
+  for (Probe* p : probes) {
+    p->on_destroy = [&, p] {
+      look();
+      gone.push_back(p);
+    };
+  }
+  // Every other probe marked, in an order unlike the filing order.
+  for (size_t i = probes.size(); i-- > 0;)
+    if (i % 2 == 0) world().markForDelete(probes[i]);
+  world().update();
+  EXPECT_EQ(gone.size(), 20u);
+  look();
+  int active_left = 0;
+  for (Probe* p : probes)
+    if (std::find(gone.begin(), gone.end(), p) == gone.end() && p->isActive()) active_left++;
+  EXPECT_EQ(world().getSceneGraph().solidObjects().getCount(), active_left);
+  // The rest at shut-down, where the world may be looked at just as well.
+  world().shutDown();
+  EXPECT_EQ(gone.size(), 40u);
+  EXPECT_EQ(faults, std::vector<std::string>{});
+  EXPECT_TRUE(world().getAllObjects(true).isEmpty());
+  EXPECT_EQ(countLogged("SceneGraph::removeObject"), 0);
+}
+
+// A destructor run in a deletion pass makes an object at the address of one
+// deleted earlier in the pass: the new object is filed and found, and the
+// end of the pass takes out only the old one.
+TEST_F(WorldManagerTest, AnObjectMadeAtAFreedAddressDuringADeletionPassStaysFiled) {
+  std::vector<Recycled*> doomed;
+  for (int i = 0; i < 20; i++) {
+    // Recycled draws on a pool of a few slots: keep them for the last ones.
+    if (i < 20 - RECYCLED_SLOTS) {
+      world().markForDelete(place(zp::HARD, zp::Vector(static_cast<float>(i), 1)));
+      continue;
+    }
+    auto* p = new Recycled();
+    p->setPosition(zp::Vector(static_cast<float>(i), 1));
+    doomed.push_back(p);
+    world().markForDelete(p);
+  }
+  ASSERT_EQ(doomed.size(), static_cast<size_t>(RECYCLED_SLOTS));
+  // The last one's destructor runs before its slot is free: the pool gives
+  // the new object the slot freed last, that of the one deleted just before.
+  const auto reused_address = reinterpret_cast<std::uintptr_t>(doomed[RECYCLED_SLOTS - 2]);
+  Recycled* p_made = nullptr;
+  doomed.back()->on_destroy = [&p_made] {
+    p_made = new Recycled();
+    p_made->setPosition(zp::Vector(40, 10));
+  };
+  world().update();
+  ASSERT_NE(p_made, nullptr);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p_made), reused_address);
+  zp::ObjectList all = world().getAllObjects(true);
+  EXPECT_EQ(all.getCount(), 1);
+  EXPECT_TRUE(contains(all, p_made));
+  EXPECT_TRUE(contains(world().getSceneGraph().solidObjects(), p_made));
+  EXPECT_TRUE(contains(world().getSceneGraph().visibleObjects(2), p_made));
+  Probe* p_other = place(zp::HARD, zp::Vector(40, 10));
+  EXPECT_TRUE(contains(world().getCollisions(p_other, zp::Vector(40, 10)), p_made));
+  EXPECT_EQ(countLogged("SceneGraph::removeObject"), 0);
 }
 
 TEST_F(WorldManagerTest, WorldAndViewCoordinatesDifferByTheViewCorner) {
