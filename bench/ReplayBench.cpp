@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "GameLog.h"
 #include "Spawn.h"
 #include "XInput.h"
 
@@ -48,22 +49,12 @@ std::vector<std::string> decidingLines(const std::string& path) {
   const char* const relevant[] = {"Order filled", "Didn't fill order", "You lost!",     "Sound::play()",
                                   "Music::",      "RM::getSound(",     "RM::getSprite("};
   std::vector<std::string> result;
-  std::ifstream in(path);
-  std::string text;
-  int run = 0;
-  while (std::getline(in, text)) {
-    if (text.size() < 14) continue;
-    const size_t digits = text.find_first_not_of(' ', 9);
-    const size_t end = text.find(' ', digits);
-    if (digits == std::string::npos || end == std::string::npos) continue;
-    const std::string message = text.substr(end + 1);
-    if (message == "GameManager::run(): starting game loop") run++;
+  for (const zp_test::LogLine& line : zp_test::readGameLog(path))
     for (const char* prefix : relevant)
-      if (message.rfind(prefix, 0) == 0) {
-        result.push_back(std::to_string(run) + " " + text.substr(digits, end - digits) + " " + message);
+      if (line.message.rfind(prefix, 0) == 0) {
+        result.push_back(std::to_string(line.run) + " " + std::to_string(line.step) + " " + line.message);
         break;
       }
-  }
   return result;
 }
 

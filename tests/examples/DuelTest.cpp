@@ -27,49 +27,21 @@
 
 #include "DuelLink.h"
 #include "LogCapture.h"
+#include "Loopback.h"
 #include "Spawn.h"
+#include "Wait.h"
 
 namespace {
+
+using zp_test::freePort;
+using zp_test::loopbackSocket;
+using zp_test::pause;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitFor(const std::function<bool()>& test, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (test()) return true;
-    pause(50);
-  }
-  return test();
-}
-
-// A TCP socket on 127.0.0.1, bound to a port the system chooses (listening if
-// asked); -1 on failure. Its port goes to *p_port.
-int loopbackSocket(int* p_port, bool do_listen) {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      (do_listen && listen(s, 1) != 0) || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (s >= 0) close(s);
-    return -1;
-  }
-  *p_port = ntohs(address.sin_port);
-  return s;
-}
-
-// A port nobody listens on, as far as can be known.
-int freePort() {
-  int port = -1;
-  int s = loopbackSocket(&port, false);
-  if (s >= 0) close(s);
-  return port;
-}
+// Polled every 50 ms: the two programs answer each other within a few steps.
+bool waitFor(const std::function<bool()>& test, double seconds) { return zp_test::waitFor(test, seconds, 50); }
 
 // One duel process in a run directory of its own (a copy of the staged one,
 // headless, with networking on).

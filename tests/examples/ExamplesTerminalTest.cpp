@@ -2,9 +2,6 @@
 // ZEPHEL_DISPLAY=terminal from a copy of its run directory, types its keys
 // and reads the screen back; Escape must end it with status 0 and the
 // terminal as it was before.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,24 +17,18 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "Loopback.h"
 #include "TerminalFixture.h"
 #include "Tmux.h"
+#include "Wait.h"
 
 namespace {
 
+using zp_test::pause;
+using zp_test::waitFor;
+
 namespace fs = std::filesystem;
 using zp_test::Tmux;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitFor(const std::function<bool()>& test, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    pause(100);
-  }
-  return test();
-}
 
 // The character at a cell of the screen, or '\0' off it.
 char at(const Tmux& tmux, int column, int row) {
@@ -132,16 +123,9 @@ TEST_F(ExampleTerminal, ChaseShowsItsMazeAndWalksThePlayer) {
 
 TEST_F(ExampleTerminal, DuelsTwoSidesInTwoTerminalsConnectAndShowEachOther) {
   // A port free a moment ago, on the loopback interface only.
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(probe, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string port = std::to_string(ntohs(address.sin_port));
-  close(probe);
+  const int free_port = zp_test::freePort();
+  ASSERT_GT(free_port, 0);
+  const std::string port = std::to_string(free_port);
 
   launchExample("duel", {"--serve", port});
   const std::string client_dir = copyExample("duel", zp_test::tempDir() + "/client-run");

@@ -3,10 +3,7 @@
 // own, driven with real keys (xdotool), its pixels read back and kept as
 // docs/screenshots/<example>.png when ZP_SCREENSHOT_DIR points there; then
 // Escape, and the program must end by itself with status 0.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +21,9 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include "LogCapture.h"
+#include "Loopback.h"
 #include "Spawn.h"
+#include "Wait.h"
 #include "WindowFixture.h"
 
 // Xlib's macros would clash with the test framework's names, so it comes last.
@@ -37,19 +36,11 @@
 
 namespace {
 
+using zp_test::pause;
+using zp_test::waitFor;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitFor(const std::function<bool()>& test, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (test()) return true;
-    pause(100);
-  }
-  return test();
-}
 
 class ExampleWindow : public ::testing::Test {
  protected:
@@ -217,16 +208,9 @@ TEST_F(ExampleWindow, ChaseShowsTheMazeTheCoinsAndTheGuards) {
 
 TEST_F(ExampleWindow, DuelShowsBothFightersOnEachSide) {
   // A port free a moment ago, on the loopback interface only.
-  int probe = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(probe, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const std::string port = std::to_string(ntohs(address.sin_port));
-  close(probe);
+  const int free_port = zp_test::freePort();
+  ASSERT_GT(free_port, 0);
+  const std::string port = std::to_string(free_port);
 
   const std::string server = launch("duel", "server", {"--serve", port}, "Duel");
   ASSERT_FALSE(server.empty()) << "no server window";

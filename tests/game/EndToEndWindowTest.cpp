@@ -21,6 +21,7 @@
 
 #include "LogCapture.h"
 #include "Spawn.h"
+#include "Wait.h"
 #include "WindowFixture.h"
 
 // Xlib's macros would clash with the test framework's names, so it comes last.
@@ -33,6 +34,9 @@
 #undef False
 
 namespace {
+
+using zp_test::pause;
+using zp_test::waitFor;
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -65,18 +69,6 @@ std::vector<std::vector<int>> ordersFromSeed(unsigned seed, int count) {
     orders.push_back({a, b, c});
   }
   return orders;
-}
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Polls until the test holds or the time is up; whether it held.
-bool waitFor(const std::function<bool()>& test, double seconds, int every_ms = 100) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (test()) return true;
-    pause(every_ms);
-  }
-  return test();
 }
 
 class EndToEnd : public ::testing::Test {

@@ -22,6 +22,7 @@
 
 #include "LogCapture.h"
 #include "Spawn.h"
+#include "Wait.h"
 #include "WindowFixture.h"
 
 // Xlib's macros would clash with the test framework's names, so it comes last.
@@ -34,6 +35,9 @@
 
 namespace {
 
+using zp_test::pause;
+using zp_test::waitFor;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -43,17 +47,6 @@ const char* const SOUND_OFF =
 // The default geometry: 1024 x 768 pixels, 80 x 24 cells.
 constexpr float CELL_WIDTH = 12.8f;
 constexpr float CELL_HEIGHT = 32;
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitFor(const std::function<bool()>& test, double seconds, int every_ms = 100) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (test()) return true;
-    pause(every_ms);
-  }
-  return test();
-}
 
 class NoSoundDevice : public ::testing::Test {
  protected:

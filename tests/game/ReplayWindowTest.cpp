@@ -28,57 +28,22 @@
 
 #include <gtest/gtest.h>
 
+#include "GameLog.h"
 #include "LogCapture.h"
 #include "Spawn.h"
+#include "Wait.h"
 #include "XInput.h"
 
 namespace {
 
+using zp_test::pause;
+using zp_test::waitFor;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Polls until the test holds or the time is up; whether it held.
-bool waitFor(const std::function<bool()>& test, double seconds, int every_ms = 100) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    if (test()) return true;
-    pause(every_ms);
-  }
-  return test();
-}
-
-// One line of a game's log: the run of the game loop it was written in
-// (counted by the loop's own starting line), its step and its message.
-struct LogLine {
-  int run;
-  int step;
-  std::string message;
-  bool operator==(const LogLine& o) const { return run == o.run && step == o.step && message == o.message; }
-};
-
-std::ostream& operator<<(std::ostream& out, const LogLine& line) {
-  return out << "run " << line.run << " step " << line.step << ": " << line.message;
-}
-
-std::vector<LogLine> readLog(const std::string& path) {
-  std::vector<LogLine> lines;
-  std::ifstream in(path);
-  std::string text;
-  int run = 0;
-  while (std::getline(in, text)) {
-    // "HH:MM:SS " then the step right-aligned in four places (or wider), a space and the message.
-    if (text.size() < 14) continue;
-    const size_t digits = text.find_first_not_of(' ', 9);
-    const size_t end = text.find(' ', digits);
-    if (digits == std::string::npos || end == std::string::npos) continue;
-    LogLine line{run, std::atoi(text.substr(digits, end - digits).c_str()), text.substr(end + 1)};
-    if (line.message == "GameManager::run(): starting game loop") line.run = ++run;
-    lines.push_back(line);
-  }
-  return lines;
-}
+using zp_test::LogLine;
+using zp_test::readGameLog;
 
 class Session;
 
@@ -106,7 +71,7 @@ struct RecordedGame {
 // The lines of a log that decide the game.
 std::vector<LogLine> relevantLines(const RecordedGame& game, const std::string& log_path) {
   std::vector<LogLine> result;
-  for (const LogLine& line : readLog(log_path))
+  for (const LogLine& line : readGameLog(log_path))
     for (const std::string& prefix : game.relevant)
       if (line.message.compare(0, prefix.size(), prefix) == 0) {
         result.push_back(line);
@@ -172,7 +137,7 @@ class Session {
   // How many log messages begin with this text.
   int countLogged(const std::string& prefix) const {
     int n = 0;
-    for (const LogLine& line : readLog(log_path))
+    for (const LogLine& line : readGameLog(log_path))
       if (line.message.compare(0, prefix.size(), prefix) == 0) n++;
     return n;
   }
@@ -474,10 +439,22 @@ class RecordAndReplay : public ::testing::TestWithParam<RecordedGame> {
     return dir;
   }
 
+  // A little of the game played with real input and recorded to game.zpr in
+  // dir; then the window is closed.
+  void recordAWhile(const std::string& dir) const {
+    Session played(GetParam(), dir);
+    ASSERT_TRUE(played.start({"ZEPHEL_RECORD=game.zpr"}));
+    ASSERT_TRUE(played.takeWindow()) << "no window";
+    GetParam().playAWhile(played);
+    if (HasFatalFailure()) return;
+    played.input().requestClose();
+    ASSERT_EQ(played.waitExit(30), 0);
+  }
+
   // The loop statistics' mean period, from a log; -1 when absent.
   static double meanPeriod(const std::string& log_path) {
     const std::string prefix = "GameManager::shutDown(): loop: ";
-    for (const LogLine& line : readLog(log_path)) {
+    for (const LogLine& line : readGameLog(log_path)) {
       if (line.message.compare(0, prefix.size(), prefix) != 0) continue;
       const size_t at = line.message.find("mean period ");
       if (at != std::string::npos) return std::atof(line.message.c_str() + at + 12);
@@ -485,14 +462,14 @@ class RecordAndReplay : public ::testing::TestWithParam<RecordedGame> {
     return -1;
   }
   static bool hasLine(const std::string& log_path, const std::string& message) {
-    for (const LogLine& line : readLog(log_path))
+    for (const LogLine& line : readGameLog(log_path))
       if (line.message == message) return true;
     return false;
   }
   // The replay's own lines of a log, to show when a test fails.
   static std::string replayLines(const std::string& log_path) {
     std::string text;
-    for (const LogLine& line : readLog(log_path))
+    for (const LogLine& line : readGameLog(log_path))
       if (line.message.compare(0, 8, "Replayer") == 0 || line.message.compare(0, 8, "Recorder") == 0)
         text += "  run " + std::to_string(line.run) + " step " + std::to_string(line.step) + ": " + line.message + "\n";
     return text;
@@ -501,7 +478,7 @@ class RecordAndReplay : public ::testing::TestWithParam<RecordedGame> {
   // loop's closing line comes after its last pass has been counted.
   static LogLine lastLoopLine(const std::string& log_path) {
     LogLine last{0, 0, ""};
-    for (const LogLine& line : readLog(log_path))
+    for (const LogLine& line : readGameLog(log_path))
       if (line.message == "GameManager::run(): end of game loop") last = LogLine{line.run, line.step - 1, ""};
     return last;
   }
@@ -552,15 +529,8 @@ TEST_P(RecordAndReplay, AGamePlayedWithRealInputReplaysHeadlessToTheSameLinesAtT
 TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEndsAsTheRecordingDid) {
   const RecordedGame& game = GetParam();
   const std::string dir = freshDir("played");
-  {
-    Session played(game, dir);
-    ASSERT_TRUE(played.start({"ZEPHEL_RECORD=game.zpr"}));
-    ASSERT_TRUE(played.takeWindow()) << "no window";
-    game.playAWhile(played);
-    if (HasFatalFailure()) return;
-    played.input().requestClose();
-    ASSERT_EQ(played.waitExit(30), 0);
-  }
+  recordAWhile(dir);
+  if (HasFatalFailure()) return;
   const std::vector<LogLine> recorded = relevantLines(game, dir + "/zephel.log");
   ASSERT_FALSE(recorded.empty());
   std::string recording = zp_test::readFile(dir + "/game.zpr");
@@ -587,15 +557,8 @@ TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEn
 TEST_P(RecordAndReplay, ADamagedRecordingIsReportedByLineAndNeverCrashesTheProgram) {
   const RecordedGame& game = GetParam();
   const std::string dir = freshDir("played");
-  {
-    Session played(game, dir);
-    ASSERT_TRUE(played.start({"ZEPHEL_RECORD=game.zpr"}));
-    ASSERT_TRUE(played.takeWindow()) << "no window";
-    game.playAWhile(played);
-    if (HasFatalFailure()) return;
-    played.input().requestClose();
-    ASSERT_EQ(played.waitExit(30), 0);
-  }
+  recordAWhile(dir);
+  if (HasFatalFailure()) return;
   const std::string recording = zp_test::readFile(dir + "/game.zpr");
   std::vector<std::string> lines;
   std::istringstream in(recording);

@@ -19,8 +19,12 @@
 #include "LogCapture.h"
 #include "Spawn.h"
 #include "Tmux.h"
+#include "Wait.h"
 
 namespace {
+
+using zp_test::pause;
+using zp_test::waitFor;
 
 namespace fs = std::filesystem;
 using zp_test::Tmux;
@@ -38,17 +42,6 @@ const Cell BINS[7] = {{21, 15}, {40, 15}, {58, 15}, {12, 20}, {31, 20}, {49, 20}
 const Cell BAG = {40, 7};
 const Cell AWAY = {70, 11};
 const char* const NAMES[7] = {"Apples", "Bread", "Carrots", "Cheese", "Eggs", "Fish", "Milk"};
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-bool waitFor(const std::function<bool()>& test, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (test()) return true;
-    pause(100);
-  }
-  return test();
-}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
