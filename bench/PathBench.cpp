@@ -35,7 +35,13 @@
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
 
+#include "BenchChecks.h"
+
 namespace {
+
+using zp_bench::checkFailed;
+using zp_bench::checks_failed;
+using zp_bench::Collector;
 
 using Route = std::vector<std::pair<int, int>>;
 
@@ -101,18 +107,6 @@ double routeCost(const Route& route) {
 
 // The route of each search, by size and indexed; both ways must find the same.
 std::map<std::pair<int, int>, Route> zephel_route;
-
-bool checks_failed = false;
-
-void checkFailed(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::printf("CHECK FAILED: ");
-  std::vprintf(format, arguments);
-  std::printf("\n");
-  va_end(arguments);
-  checks_failed = true;
-}
 
 // Sets how the scene graph finds collisions; false (and the run skipped) if it
 // did not take.
@@ -227,28 +221,6 @@ void BM_TableDijkstra(benchmark::State& state) {
   state.counters["route_cost"] = cost;
 }
 BENCHMARK(BM_TableDijkstra)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
-
-// Prints as usual and keeps the wall and CPU time per search of each run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred)
-        checkFailed("%s ended with an error: %s", run.benchmark_name().c_str(), run.error_message.c_str());
-      else
-        times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::pair<double, double>> times;
-
-  // The times of the first run whose name starts with the prefix; null if none.
-  const std::pair<double, double>* find(const std::string& prefix) const {
-    for (const auto& entry : times)
-      if (entry.first.compare(0, prefix.size(), prefix) == 0) return &entry.second;
-    return nullptr;
-  }
-};
 
 }  // namespace
 

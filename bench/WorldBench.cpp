@@ -36,22 +36,16 @@
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
 
+#include "BenchChecks.h"
+
 namespace {
+
+using zp_bench::checkFailed;
+using zp_bench::checks_failed;
+using zp_bench::Collector;
 
 long long collision_events = 0;
 long long destroyed = 0;
-
-bool checks_failed = false;
-
-void checkFailed(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::printf("CHECK FAILED: ");
-  std::vprintf(format, arguments);
-  std::printf("\n");
-  va_end(arguments);
-  checks_failed = true;
-}
 
 class Mover : public zp::Object {
  public:
@@ -161,27 +155,6 @@ BENCHMARK(BM_WorldUpdate)
     ->Args({50000, 1})
     ->MinTime(1.0)
     ->Unit(benchmark::kMillisecond);
-
-// Prints as usual and keeps the wall and CPU time per update of each run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred)
-        checkFailed("%s ended with an error: %s", run.benchmark_name().c_str(), run.error_message.c_str());
-      else
-        times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, std::pair<double, double>> times;
-
-  const std::pair<double, double>* find(const std::string& prefix) const {
-    for (const auto& entry : times)
-      if (entry.first.compare(0, prefix.size(), prefix) == 0) return &entry.second;
-    return nullptr;
-  }
-};
 
 // Wall and CPU seconds of one call.
 template <typename F>
