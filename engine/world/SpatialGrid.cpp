@@ -132,6 +132,24 @@ void SpatialGrid::unfile(const Entry& entry) {
   }
 }
 
+template <class Visit>
+void SpatialGrid::forEachList(const Entry& entry, Visit visit) {
+  if (entry.loose) {
+    visit(loose);
+    return;
+  }
+  if (entry.p_home != nullptr) {
+    visit(*entry.p_home);
+    return;
+  }
+  for (int x = entry.x0; x <= entry.x1; x++) {
+    for (int y = entry.y0; y <= entry.y1; y++) {
+      auto cell = cells.find(cellKey(x, y));
+      if (cell != cells.end()) visit(cell->second);
+    }
+  }
+}
+
 int SpatialGrid::insert(Object* p_o, Box world_box, std::uint64_t rank, std::uint8_t tag) {
   if (p_o == nullptr || contains(p_o)) return -1;
   try {
@@ -179,20 +197,7 @@ int SpatialGrid::move(const Object* p_o, Box world_box) {
         return;
       }
     };
-    if (entry.loose) {
-      update(loose);
-      return 0;
-    }
-    if (entry.p_home != nullptr) {
-      update(*entry.p_home);
-      return 0;
-    }
-    for (int x = entry.x0; x <= entry.x1; x++) {
-      for (int y = entry.y0; y <= entry.y1; y++) {
-        auto cell = cells.find(cellKey(x, y));
-        if (cell != cells.end()) update(cell->second);
-      }
-    }
+    forEachList(entry, update);
     return 0;
   }
   unfile(entry);
@@ -213,16 +218,7 @@ int SpatialGrid::setTag(const Object* p_o, std::uint8_t tag) {
     for (Item& item : list)
       if (item.p_object == p_o) item.tag = tag;
   };
-  if (entry.loose) {
-    update(loose);
-    return 0;
-  }
-  for (int x = entry.x0; x <= entry.x1; x++) {
-    for (int y = entry.y0; y <= entry.y1; y++) {
-      auto cell = cells.find(cellKey(x, y));
-      if (cell != cells.end()) update(cell->second);
-    }
-  }
+  forEachList(entry, update);
   return 0;
 }
 

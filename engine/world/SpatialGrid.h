@@ -111,6 +111,10 @@ class SpatialGrid {
   // item in none of them, when memory runs out.
   bool file(Entry& entry);
   void unfile(const Entry& entry);
+  // Calls visit with each list that holds the entry's item: the loose list, its
+  // one cell, or each of its cells.
+  template <class Visit>
+  void forEachList(const Entry& entry, Visit visit);
   // Gathers the items meeting the box into hits, in rank order; false as
   // query's -1.
   bool gather(Box box, const Object* p_exclude) const;
