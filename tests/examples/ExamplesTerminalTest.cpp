@@ -128,6 +128,8 @@ TEST_F(ExampleTerminal, DuelsTwoSidesInTwoTerminalsConnectAndShowEachOther) {
   const std::string port = std::to_string(free_port);
 
   launchExample("duel", {"--serve", port});
+  // The client asks once and ends if nobody listens: it starts once the server does.
+  ASSERT_TRUE(p_tmux->waitForText("Waiting for a rival on port " + port, 60)) << p_tmux->capture();
   const std::string client_dir = copyExample("duel", zp_test::tempDir() + "/client-run");
   const std::string client_session = zp_test::tempDir() + "/client-tmux";
   fs::create_directories(client_session);

@@ -214,6 +214,12 @@ TEST_F(ExampleWindow, DuelShowsBothFightersOnEachSide) {
 
   const std::string server = launch("duel", "server", {"--serve", port}, "Duel");
   ASSERT_FALSE(server.empty()) << "no server window";
+  // The client asks once and ends if nobody listens: it starts once the server does.
+  const std::string server_log = zp_test::tempDir() + "/server/duel.log";
+  ASSERT_TRUE(waitFor(
+      [&] { return zp_test::readFile(server_log).find("Waiting for a rival on port " + port) != std::string::npos; },
+      60))
+      << zp_test::readFile(server_log);
   const std::string client = launch("duel", "client", {"--connect", "127.0.0.1", port}, "Duel");
   ASSERT_FALSE(client.empty()) << "no client window";
   // Both fighters on both screens: S (green) at (20, 12), C (magenta) at (60, 12).
