@@ -451,6 +451,14 @@ class RecordAndReplay : public ::testing::TestWithParam<RecordedGame> {
     ASSERT_EQ(played.waitExit(30), 0);
   }
 
+  // What the sanitizers wrote to files named sanitizer.<pid> in dir.
+  static std::string sanitizerReports(const std::string& dir) {
+    std::string text;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().compare(0, 10, "sanitizer.") == 0) text += zp_test::readFile(entry.path());
+    return text;
+  }
+
   // The loop statistics' mean period, from a log; -1 when absent.
   static double meanPeriod(const std::string& log_path) {
     const std::string prefix = "GameManager::shutDown(): loop: ";
@@ -536,13 +544,33 @@ TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEn
   std::string recording = zp_test::readFile(dir + "/game.zpr");
   EXPECT_NE(recording.find(" close\n"), std::string::npos) << recording;
 
-  const std::string replay_dir = freshDir("replayed");
-  Session replayed(game, replay_dir);
-  ASSERT_TRUE(replayed.start({"ZEPHEL_REPLAY=" + dir + "/game.zpr"}));
-  ASSERT_TRUE(replayed.takeWindow()) << "a replay with a display shows its window";
-  // What a player does to the replay's window changes nothing.
-  game.interfere(replayed);
-  ASSERT_EQ(replayed.waitExit(120), 0);
+  // LeakSanitizer's tracer now and then crashes at a program's exit on a busy
+  // machine ("Tracer caught signal 11", then "LeakSanitizer has encountered a
+  // fatal error"): no finding, yet exit status 1. A replay is exact, so a leak
+  // or an error of the program would come again: after that crash alone, the
+  // replay runs once more and must then end cleanly.
+  std::unique_ptr<Session> p_replayed;
+  for (int attempt = 0; attempt < 2; attempt++) {
+    const std::string replay_dir = freshDir("replayed-" + std::to_string(attempt));
+    p_replayed = std::make_unique<Session>(game, replay_dir);
+    ASSERT_TRUE(p_replayed->start(
+        {"ZEPHEL_REPLAY=" + dir + "/game.zpr", "ASAN_OPTIONS=log_path=" + replay_dir + "/sanitizer"}));
+    ASSERT_TRUE(p_replayed->takeWindow()) << "a replay with a display shows its window";
+    // What a player does to the replay's window changes nothing.
+    game.interfere(*p_replayed);
+    const int status = p_replayed->waitExit(120);
+    const std::string reports = sanitizerReports(replay_dir);
+    if (status != 0 && attempt == 0 &&
+        reports.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
+        reports.find("ERROR:") == std::string::npos) {
+      std::printf("%s: the leak checker's tracer crashed at exit; replaying once more:\n%s", game.name.c_str(),
+                  reports.c_str());
+      continue;
+    }
+    ASSERT_EQ(status, 0) << reports;
+    break;
+  }
+  Session& replayed = *p_replayed;
 
   EXPECT_EQ(relevantLines(game, replayed.log_path), recorded);
   const LogLine end = lastLoopLine(dir + "/zephel.log");
