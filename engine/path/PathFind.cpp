@@ -30,7 +30,7 @@ int cellsIn(float extent) {
   return static_cast<int>(extent);
 }
 
-// About 22 bytes a cell: a 4096 x 4096 world is the largest one searched.
+// About 14 bytes a cell: a 4096 x 4096 world is the largest one searched.
 constexpr size_t MAX_GRAPH_CELLS = size_t(1) << 24;
 
 // A step to a neighbour: the square root of dx * dx + dy * dy, in double
@@ -38,9 +38,19 @@ constexpr size_t MAX_GRAPH_CELLS = size_t(1) << 24;
 const float STRAIGHT_STEP = static_cast<float>(std::sqrt(1.0));
 const float DIAGONAL_STEP = static_cast<float>(std::sqrt(2.0));
 
-float straightLine(int dx, int dy) {
-  double ddx = dx;
-  double ddy = dy;
+// The steps to the eight neighbours (dx, dy), row by row from above, left to
+// right: the order in which a cell's neighbours are looked at.
+constexpr int NEIGHBOURS[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+// The straight-line distance across whole-cell differences: the square root,
+// in double precision, of dx * dx + dy * dy, rounded to float. While the sum
+// is exact in float, the float square root gives the same float faster: a
+// square root rounded to double and then to float is rounded as once.
+float straightLine(int64_t dx, int64_t dy) {
+  if (dx > -2048 && dx < 2048 && dy > -2048 && dy < 2048)
+    return std::sqrt(static_cast<float>(static_cast<int>(dx * dx + dy * dy)));
+  double ddx = static_cast<double>(dx);
+  double ddy = static_cast<double>(dy);
   return static_cast<float>(std::sqrt(ddx * ddx + ddy * ddy));
 }
 
@@ -57,7 +67,7 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
       graph_height(0),
       open_count(0),
       next_sequence(0),
-      blocked_stamp(0),
+      world_stamp(0),
       bounds_width(-1),
       bounds_height(-1),
       found(false) {
@@ -68,19 +78,18 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
   try {
     if (cells > MAX_GRAPH_CELLS) throw std::bad_alloc();
     store = PathManager::getInstance().takeStorage(width, height);
-    // A new search number makes every cell new to this search, and a new
-    // sweep forgets the blocked cells of the last object and goal.
-    if (++store->search >= (1u << 30)) {
-      for (size_t i = 0; i < cells; i++) store->cells[i].visit = 0;
+    // A new search number makes every cell new to this search; the blocked
+    // cells of the search before stay known if they hold for this one.
+    if (++store->search >= (1u << (16 - SEARCH_SHIFT))) {
+      for (size_t i = 0; i < cells; i++) store->marks[i] &= BLOCKED_BITS;
       store->search = 1;
     }
-    forgetBlocked();
+    if (!marksHold()) forgetBlocked();
     store->open_heap.clear();
     has_graph = true;
     graph_width = width;
     graph_height = height;
-    blocked_stamp = PathManager::getInstance().getWorldStamp();
-    if (inGraph(start_x, start_y)) store->cells[index(start_x, start_y)].g = 0.0f;
+    if (inGraph(start_x, start_y)) store->nodes[index(start_x, start_y)].g = 0.0f;
   } catch (const std::bad_alloc&) {
     store.reset();
     LogManager::getInstance().writeLog("PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
@@ -103,14 +112,30 @@ std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) 
   // Zeroed by the allocator, which for a large graph hands out pages that
   // are zero until first written: a search that stays local never touches
   // most of them.
-  void* p_cells = std::calloc(cells > 0 ? cells : 1, sizeof(Cell));
-  if (p_cells == nullptr) throw std::bad_alloc();
-  storage->cells.reset(static_cast<Cell*>(p_cells));
+  size_t count = cells > 0 ? cells : 1;
+  storage->marks.reset(static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t))));
+  storage->nodes.reset(static_cast<Node*>(std::calloc(count, sizeof(Node))));
+  if (!storage->marks || !storage->nodes) throw std::bad_alloc();
+  storage->discovered.reset(new uint32_t[count]);
   storage->swept.reset(new uint32_t[chunks]());
   return storage;
 }
 
-void PathFind::FreeCells::operator()(Cell* p_cells) const { std::free(p_cells); }
+void PathFind::FreeBlock::operator()(void* p_block) const { std::free(p_block); }
+
+namespace {
+
+bool sameBox(Box a, Box b) {
+  float first[4] = {a.getCorner().getX(), a.getCorner().getY(), a.getHorizontal(), a.getVertical()};
+  float second[4] = {b.getCorner().getX(), b.getCorner().getY(), b.getHorizontal(), b.getVertical()};
+  // Bit for bit: a box that is no number still matches itself.
+  return std::memcmp(first, second, sizeof first) == 0;
+}
+
+// A HARD seeker is left out of its own obstacles; any other is none of them.
+const Object* excludedSeeker(const Object* p_o) { return p_o->getSolidness() == HARD ? p_o : nullptr; }
+
+}  // namespace
 
 void PathFind::forgetBlocked() {
   if (++store->sweep == 0) {
@@ -119,6 +144,43 @@ void PathFind::forgetBlocked() {
     std::fill(store->swept.get(), store->swept.get() + chunks, 0u);
     store->sweep = 1;
   }
+  store->marks_known = p_object != nullptr;
+  if (!p_object) return;
+  store->hard_version = WorldManager::getInstance().getSceneGraph().getHardVersion();
+  store->seeker_box = p_object->getBox();
+  store->p_excluded = excludedSeeker(p_object);
+  store->marks_goal = goal;
+  store->goal_held = false;
+}
+
+void PathFind::checkBlocked() {
+  if (!p_object) return;
+  if (store->hard_version != WorldManager::getInstance().getSceneGraph().getHardVersion() ||
+      !sameBox(store->seeker_box, p_object->getBox()) || store->p_excluded != excludedSeeker(p_object))
+    forgetBlocked();
+}
+
+bool PathFind::marksHold() {
+  if (!p_object || !store->marks_known) return false;
+  if (store->hard_version != WorldManager::getInstance().getSceneGraph().getHardVersion() ||
+      !sameBox(store->seeker_box, p_object->getBox()) || store->p_excluded != excludedSeeker(p_object))
+    return false;
+  if (goal == store->marks_goal) return true;
+  // A goal held by no HARD object frees no cell: the marks for one such goal
+  // are the marks for another.
+  if (store->goal_held || goalHeld()) return false;
+  store->marks_goal = goal;
+  return true;
+}
+
+bool PathFind::goalHeld() {
+  float goal_x = static_cast<float>(goal.first);
+  float goal_y = static_cast<float>(goal.second);
+  std::vector<SpatialGrid::Hit>& hits = store->solids;
+  WorldManager::getInstance().getSceneGraph().solidBoxesMeeting(Box(Vector(goal_x, goal_y), 0, 0), p_object, hits);
+  for (const SpatialGrid::Hit& hit : hits)
+    if (hit.tag && hit.x <= goal_x && goal_x <= hit.far_x && hit.y <= goal_y && goal_y <= hit.far_y) return true;
+  return false;
 }
 
 Object* PathFind::getObject() const { return p_object; }
@@ -229,8 +291,8 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
   int x1 = std::min(x0 + CHUNK, graph_width) - 1;
   int y1 = std::min(y0 + CHUNK, graph_height) - 1;
   for (int y = y0; y <= y1; y++) {
-    Cell* row = &store->cells[index(0, y)];
-    for (int x = x0; x <= x1; x++) row[x].blocked = 0;
+    uint16_t* row = &store->marks[index(0, y)];
+    for (int x = x0; x <= x1; x++) row[x] &= static_cast<uint16_t>(~BLOCKED_BITS);
   }
   store->swept[chunk_y * store->chunks_across + chunk_x] = store->sweep;
 
@@ -283,11 +345,12 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
     // (boxContainsPosition's comparisons) never blocks, so that a goal inside
     // an obstacle stays reachable.
     bool holds_goal = solid.x <= goal_x && goal_x <= solid.far_x && solid.y <= goal_y && goal_y <= solid.far_y;
-    uint8_t mark = holds_goal ? uint8_t(DECIDED) : uint8_t(DECIDED | BLOCKED);
+    if (holds_goal) store->goal_held = true;
+    uint16_t mark = holds_goal ? uint16_t(DECIDED) : uint16_t(DECIDED | BLOCKED);
     for (int y = y_from; y <= y_to; y++) {
-      Cell* row = &store->cells[index(0, y)];
+      uint16_t* row = &store->marks[index(0, y)];
       for (int x = x_from; x <= x_to; x++)
-        if (row[x].blocked == 0) row[x].blocked = mark;
+        if ((row[x] & BLOCKED_BITS) == 0) row[x] |= mark;
     }
   }
 }
@@ -295,13 +358,78 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
 bool PathFind::blockedAt(int x, int y) {
   if (!has_graph || !p_object || !inGraph(x, y)) return false;
   unsigned long long stamp = PathManager::getInstance().getWorldStamp();
-  if (stamp != blocked_stamp) {
-    forgetBlocked();
-    blocked_stamp = stamp;
+  if (stamp != world_stamp) {
+    world_stamp = stamp;
+    checkBlocked();
     bounds_width = -1;
   }
   return isBlocked(x, y);
 }
+
+namespace {
+
+// Four-way heaps of keys, the smallest at the front.
+
+void heapPush(std::vector<uint64_t>& heap_keys, uint64_t key) {
+  heap_keys.push_back(key);
+  uint64_t* heap = heap_keys.data();
+  size_t hole = heap_keys.size() - 1;
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 4;
+    if (heap[parent] <= key) break;
+    heap[hole] = heap[parent];
+    hole = parent;
+  }
+  heap[hole] = key;
+}
+
+// Takes the smallest key out; the heap must not be empty.
+uint64_t heapPop(std::vector<uint64_t>& heap_keys) {
+  uint64_t top = heap_keys.front();
+  uint64_t last = heap_keys.back();
+  heap_keys.pop_back();
+  size_t size = heap_keys.size();
+  if (size == 0) return top;
+  // The hole at the top goes down along the smaller children to the bottom,
+  // and the last key rises from there: it nearly always belongs near the
+  // bottom, so this compares less than stopping on the way down.
+  uint64_t* heap = heap_keys.data();
+  size_t hole = 0;
+  for (;;) {
+    size_t child = hole * 4 + 1;
+    if (child + 4 > size) break;
+    // The smallest of the four children, chosen without branches: which one
+    // wins is unpredictable.
+    uint64_t a = heap[child];
+    uint64_t b = heap[child + 1];
+    uint64_t c = heap[child + 2];
+    uint64_t d = heap[child + 3];
+    size_t ab = b < a ? child + 1 : child;
+    uint64_t ab_key = b < a ? b : a;
+    size_t cd = d < c ? child + 3 : child + 2;
+    uint64_t cd_key = d < c ? d : c;
+    heap[hole] = cd_key < ab_key ? cd_key : ab_key;
+    hole = cd_key < ab_key ? cd : ab;
+  }
+  size_t child = hole * 4 + 1;
+  if (child < size) {
+    size_t best = child;
+    for (size_t c = child + 1; c < size; c++)
+      if (heap[c] < heap[best]) best = c;
+    heap[hole] = heap[best];
+    hole = best;
+  }
+  while (hole > 0) {
+    size_t parent = (hole - 1) / 4;
+    if (heap[parent] <= last) break;
+    heap[hole] = heap[parent];
+    hole = parent;
+  }
+  heap[hole] = last;
+  return top;
+}
+
+}  // namespace
 
 uint64_t PathFind::openKey(float f, uint32_t sequence) {
   uint32_t bits;
@@ -309,54 +437,15 @@ uint64_t PathFind::openKey(float f, uint32_t sequence) {
   return (static_cast<uint64_t>(bits) << 32) | (UINT32_MAX - sequence);
 }
 
-void PathFind::pushOpen(int x, int y) {
-  int i = index(x, y);
-  OpenEntry entry{openKey(store->cells[i].f, store->cells[i].discovery), x, y};
-  std::vector<OpenEntry>& open_heap = store->open_heap;
-  open_heap.push_back(entry);
-  size_t hole = open_heap.size() - 1;
-  while (hole > 0) {
-    size_t parent = (hole - 1) / 4;
-    if (open_heap[parent].key <= entry.key) break;
-    open_heap[hole] = open_heap[parent];
-    hole = parent;
-  }
-  open_heap[hole] = entry;
-}
+void PathFind::pushOpen(uint64_t key) { heapPush(store->open_heap, key); }
 
-bool PathFind::popOpen(int& x, int& y) {
-  std::vector<OpenEntry>& open_heap = store->open_heap;
+bool PathFind::popOpen(int& i) {
+  std::vector<uint64_t>& open_heap = store->open_heap;
   while (!open_heap.empty()) {
-    OpenEntry top = open_heap.front();
-    OpenEntry last = open_heap.back();
-    open_heap.pop_back();
-    size_t size = open_heap.size();
-    if (size > 0) {
-      OpenEntry* heap = open_heap.data();
-      size_t hole = 0;
-      for (;;) {
-        size_t child = hole * 4 + 1;
-        if (child >= size) break;
-        // The smallest of up to four children, chosen without branches: which
-        // one wins is unpredictable.
-        size_t best = child;
-        uint64_t best_key = heap[child].key;
-        size_t end = std::min(child + 4, size);
-        for (size_t c = child + 1; c < end; c++) {
-          uint64_t key = heap[c].key;
-          bool less = key < best_key;
-          best = less ? c : best;
-          best_key = less ? key : best_key;
-        }
-        if (last.key <= best_key) break;
-        heap[hole] = heap[best];
-        hole = best;
-      }
-      heap[hole] = last;
-    }
-    if (stateOf(index(top.x, top.y)) != OPEN) continue;
-    x = top.x;
-    y = top.y;
+    uint64_t key = heapPop(open_heap);
+    int cell = static_cast<int>(store->discovered[UINT32_MAX - static_cast<uint32_t>(key)]);
+    if (visitOf(store->marks[cell]) != visitMark(OPEN)) continue;
+    i = cell;
     return true;
   }
   return false;
@@ -385,37 +474,41 @@ int PathFind::step() {
     return PATH_FAILED;
   }
 
-  // Blocked states, and the boundary, stay valid only while the world cannot
-  // change. Cells beyond the storage allocated at the start are never entered.
+  // Blocked states, and the boundary, are looked at again only when the world
+  // may have changed. Cells beyond the storage allocated at the start are
+  // never entered.
   unsigned long long stamp = PathManager::getInstance().getWorldStamp();
-  if (stamp != blocked_stamp || bounds_width < 0) {
-    if (stamp != blocked_stamp) forgetBlocked();
-    blocked_stamp = stamp;
+  if (stamp != world_stamp || bounds_width < 0) {
+    world_stamp = stamp;
+    checkBlocked();
     Box boundary = WorldManager::getInstance().getBoundary();
     bounds_width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
     bounds_height = std::min(cellsIn(boundary.getVertical()), graph_height);
   }
 
-  int x;
-  int y;
-  if (!popOpen(x, y)) {
-    x = start.first;
-    y = start.second;
-    if (!inGraph(x, y)) {
+  int here;
+  if (!popOpen(here)) {
+    if (!inGraph(start.first, start.second)) {
       LogManager::getInstance().writeLog(
-          "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.", x, y);
+          "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.", start.first, start.second);
       return PATH_FAILED;
     }
+    here = index(start.first, start.second);
   } else {
     --open_count;
   }
-  store->cells[index(x, y)].visit = (store->search << 2) | CLOSED;
+  const int x = here % graph_width;
+  const int y = here / graph_width;
+  uint16_t* marks = store->marks.get();
+  const uint32_t open_mark = visitMark(OPEN);
+  const uint32_t closed_mark = visitMark(CLOSED);
+  marks[here] = static_cast<uint16_t>((marks[here] & (BLOCKED_BITS | PARENT_BITS)) | closed_mark);
 
   if (x == goal.first && y == goal.second) found = true;
   if (p_target) {
-    Box here = getWorldBox(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
+    Box at_cell = getWorldBox(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
     Box there = getWorldBox(p_target, Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
-    if (boxIntersectsBox(here, there)) {
+    if (boxIntersectsBox(at_cell, there)) {
       found = true;
       // Which cells are blocked depends on the goal.
       if (goal != std::make_pair(x, y)) forgetBlocked();
@@ -426,11 +519,17 @@ int PathFind::step() {
 
   const int width = bounds_width;
   const int height = bounds_height;
-  Cell* cells = store->cells.get();
-  const uint32_t open_mark = (store->search << 2) | OPEN;
-  const uint32_t closed_mark = (store->search << 2) | CLOSED;
-  const int here = index(x, y);
-  const float g = cells[here].g;
+  const int w = graph_width;
+  Node* nodes = store->nodes.get();
+  uint32_t* discovered = store->discovered.get();
+  uint32_t sequence = next_sequence;
+  int open = open_count;
+  const float g = nodes[here].g;
+  const float straight = STRAIGHT_STEP + g;
+  const float diagonal = DIAGONAL_STEP + g;
+  // The goal's offset from this cell; a neighbour's is one off it.
+  const int64_t to_goal_x = static_cast<int64_t>(goal.first) - x;
+  const int64_t to_goal_y = static_cast<int64_t>(goal.second) - y;
 
   // The blocked states of the neighbours: one chunk away from a chunk's
   // edges, several at them.
@@ -441,40 +540,57 @@ int PathFind::step() {
   } else {
     ensureSwept(x, y);
   }
-  auto blocked = [cells](int i) { return (cells[i].blocked & BLOCKED) != 0; };
+  auto blocked = [marks](int i) { return (marks[i] & BLOCKED) != 0; };
+
+  // The neighbour (x + dx, y + dy) at index i, reached with a step to cost
+  // g_new. A diagonal may pass one blocked corner, not two.
+  auto consider = [&](int dx, int dy, uint32_t move, float g_new) {
+    int i = here + dy * w + dx;
+    uint32_t mark = marks[i];
+    if ((mark & BLOCKED) || visitOf(mark) == closed_mark) return;
+    if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(here + dy * w)) return;
+    bool discovered_now = visitOf(mark) != open_mark;
+    Node& node = nodes[i];
+    // An equal cost replaces the recorded parent too.
+    if (!discovered_now && g_new > node.g) return;
+    float to_goal = straightLine(to_goal_x - dx, to_goal_y - dy);
+    float f_new = g_new + to_goal;
+    bool queue = true;
+    if (discovered_now) {
+      mark = (mark & BLOCKED_BITS) | open_mark;
+      node.discovery = sequence;
+      discovered[sequence++] = static_cast<uint32_t>(i);
+      ++open;
+    } else {
+      // An unchanged f keeps the entry already queued.
+      queue = f_new != node.g + to_goal;
+    }
+    marks[i] = static_cast<uint16_t>((mark & ~uint32_t(PARENT_BITS)) | (move << PARENT_SHIFT));
+    node.g = g_new;
+    if (queue) pushOpen(openKey(f_new, node.discovery));
+  };
 
   // Neighbours row by row from above, left to right: the order decides which
   // of two equally good cells is discovered, and so expanded, first.
-  for (int dy = -1; dy <= 1; dy++) {
-    for (int dx = -1; dx <= 1; dx++) {
-      if (dx == 0 && dy == 0) continue;
-      int nx = x + dx;
-      int ny = y + dy;
-      if (!inBounds(nx, ny, width, height)) continue;
-      int i = index(nx, ny);
-      Cell& cell = cells[i];
-      if (cell.visit == closed_mark) continue;
-      if (blocked(i)) continue;
-      // A diagonal may pass one blocked corner, not two.
-      if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(i - dx)) continue;
-      float g_new = (dx != 0 && dy != 0 ? DIAGONAL_STEP : STRAIGHT_STEP) + g;
-      bool discovered = cell.visit != open_mark;
-      // An equal cost replaces the recorded parent too.
-      if (!discovered && g_new > cell.g) continue;
-      if (discovered) {
-        cell.visit = open_mark;
-        cell.discovery = next_sequence++;
-        ++open_count;
-      }
-      float f_new = g_new + straightLine(goal.first - nx, goal.second - ny);
-      // An unchanged f keeps the entry already queued.
-      bool queue = discovered || f_new != cell.f;
-      cell.parent = static_cast<uint32_t>(here);
-      cell.g = g_new;
-      cell.f = f_new;
-      if (queue) pushOpen(nx, ny);
+  if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+    consider(-1, -1, 0, diagonal);
+    consider(0, -1, 1, straight);
+    consider(1, -1, 2, diagonal);
+    consider(-1, 0, 3, straight);
+    consider(1, 0, 4, straight);
+    consider(-1, 1, 5, diagonal);
+    consider(0, 1, 6, straight);
+    consider(1, 1, 7, diagonal);
+  } else {
+    for (uint32_t move = 0; move < 8; move++) {
+      int dx = NEIGHBOURS[move][0];
+      int dy = NEIGHBOURS[move][1];
+      if (!inBounds(x + dx, y + dy, width, height)) continue;
+      consider(dx, dy, move, dx != 0 && dy != 0 ? diagonal : straight);
     }
   }
+  next_sequence = sequence;
+  open_count = open;
   return open_count > 0 ? PATH_SEARCHING : PATH_FAILED;
 }
 
@@ -502,9 +618,8 @@ Path PathFind::route() const {
       return Path();
     }
     nodes.push_back(Vector(static_cast<float>(cell.first), static_cast<float>(cell.second)));
-    uint32_t parent = store->cells[index(cell.first, cell.second)].parent;
-    cell = {static_cast<int>(parent % static_cast<uint32_t>(graph_width)),
-            static_cast<int>(parent / static_cast<uint32_t>(graph_width))};
+    uint32_t move = (store->marks[index(cell.first, cell.second)] & PARENT_BITS) >> PARENT_SHIFT;
+    cell = {cell.first - NEIGHBOURS[move][0], cell.second - NEIGHBOURS[move][1]};
   }
   nodes.push_back(Vector(static_cast<float>(start.first), static_cast<float>(start.second)));
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) path.addNode(*it);

@@ -77,36 +77,24 @@ class PathFind {
  private:
   friend class PathManager;
 
-  // An open-list entry. An entry goes stale once its cell is closed; a cell's
+  // An open-list entry is one key. It orders entries as a scan of the open
+  // list from its end that takes only a strictly smaller f would pick them:
+  // smallest f first (f is never negative, so its bits order as it does),
+  // among equal f the latest discovered. Its low half names the cell by its
+  // discovery number. An entry goes stale once its cell is closed; a cell's
   // newest entry always sorts first among its own, since its f only falls.
-  // The key orders entries as a scan of the open list from its end that takes
-  // only a strictly smaller f would pick them: smallest f first (f is never
-  // negative, so its bits order as it does), among equal f the latest
-  // discovered.
-  struct OpenEntry {
-    uint64_t key;
-    int x;
-    int y;
-  };
   static uint64_t openKey(float f, uint32_t sequence);
 
-  // What a search keeps of one cell, together so that looking at a
-  // neighbour reads one place in memory.
-  struct Cell {
-    // search * 4 + OPEN or CLOSED; anything else is a cell not yet found.
-    uint32_t visit;
+  // What a search keeps of an open or closed cell besides its mark. Its f is
+  // not kept: g plus the straight-line distance to the goal, worked out
+  // again, is the same float.
+  struct Node {
+    float g;
     // When the cell was discovered: the tie-break among equal f.
     uint32_t discovery;
-    // Read only once the cell is open or closed in the current search.
-    float g;
-    float f;
-    // The parent's index in the graph.
-    uint32_t parent;
-    // The blocked state, when the cell's chunk is swept (DECIDED, BLOCKED).
-    uint8_t blocked;
   };
-  struct FreeCells {
-    void operator()(Cell* p_cells) const;
+  struct FreeBlock {
+    void operator()(void* p_block) const;
   };
 
   // What a search keeps per cell, handed on by the path manager to the next
@@ -116,21 +104,54 @@ class PathFind {
   struct Storage {
     int width = 0;
     int height = 0;
-    // The cells, row-major, zeroed when allocated: pages the searches never
-    // reach are never touched.
-    std::unique_ptr<Cell[], FreeCells> cells;
+    // Per cell, row-major, one word: whether the current search has it open
+    // or closed (VISIT_BITS, valid only under the search number in the bits
+    // from SEARCH_SHIFT up), the neighbour it was reached from (PARENT_BITS:
+    // the number of the step in NEIGHBOURS that leads from there to it) and
+    // its blocked state once its chunk is swept (BLOCKED_BITS). All that a
+    // look at a neighbour needs, in one place, so that the part of the map a
+    // search works in stays in the cache. Zeroed when allocated: pages the
+    // searches never reach are never touched. Sixteen bits, so that it takes
+    // little room in the cache; the search number wraps often, and every
+    // mark is cleared then.
+    std::unique_ptr<uint16_t[], FreeBlock> marks;
+    // Per open or closed cell, what is read only once the mark says so.
+    std::unique_ptr<Node[], FreeBlock> nodes;
     // Per chunk of CHUNK x CHUNK cells, the sweep that last worked it out.
     std::unique_ptr<uint32_t[]> swept;
     int chunks_across = 0;
+    // The cell of each discovery number of the current search.
+    std::unique_ptr<uint32_t[]> discovered;
     // A four-way heap of open entries, smallest key at the front.
-    std::vector<OpenEntry> open_heap;
+    std::vector<uint64_t> open_heap;
     // The solid objects of the chunk being swept.
     std::vector<SpatialGrid::Hit> solids;
     uint32_t search = 0;
     uint32_t sweep = 0;
+    // What the blocked marks of the current sweep were worked out for. They
+    // hold for the next search too while the HARD objects stay as they were,
+    // for a seeker of the same box (the same seeker, when it is HARD: it is
+    // no obstacle to itself), and while no HARD object holds the goal of
+    // either search.
+    bool marks_known = false;
+    std::uint64_t hard_version = 0;
+    Box seeker_box;
+    const Object* p_excluded = nullptr;
+    std::pair<int, int> marks_goal;
+    // Whether a HARD object met by the sweep holds marks_goal.
+    bool goal_held = false;
   };
-  enum CellState : uint32_t { OPEN = 1, CLOSED = 2 };
-  enum BlockedMark : uint8_t { DECIDED = 1, BLOCKED = 2 };
+  enum CellMark : uint32_t {
+    OPEN = 1,
+    CLOSED = 2,
+    VISIT_BITS = 3,
+    DECIDED = 4,
+    BLOCKED = 8,
+    BLOCKED_BITS = 12,
+    PARENT_BITS = 7 << 4,
+  };
+  static constexpr int PARENT_SHIFT = 4;
+  static constexpr int SEARCH_SHIFT = 7;
   // Chunks are CHUNK_SHIFT bits of cells on a side: blocked cells are worked
   // out a chunk at a time, as the search first reaches into it.
   static constexpr int CHUNK_SHIFT = 4;
@@ -139,8 +160,17 @@ class PathFind {
   // Storage for a graph of the size, with a new search number and sweep;
   // throws std::bad_alloc when it cannot be had.
   static std::unique_ptr<Storage> makeStorage(int width, int height);
-  // A new sweep number: every blocked state worked out before is forgotten.
+  // A new sweep number: every blocked state worked out before is forgotten,
+  // and the marks made from now on are for the world, seeker and goal as
+  // they are.
   void forgetBlocked();
+  // Forgets the blocked states unless they still hold; read while the world
+  // can have changed since the last look.
+  void checkBlocked();
+  // Whether the marks left by the search before this one hold for it.
+  bool marksHold();
+  // Whether a HARD object other than the seeker holds the goal position.
+  bool goalHeld();
 
   // cycleOnce and getPath without the guard against running out of memory.
   int step();
@@ -148,23 +178,27 @@ class PathFind {
   int index(int x, int y) const { return y * graph_width + x; }
   bool inGraph(int x, int y) const { return x >= 0 && y >= 0 && x < graph_width && y < graph_height; }
   static bool inBounds(int x, int y, int width, int height) { return x >= 0 && y >= 0 && x < width && y < height; }
-  uint32_t stateOf(int i) const { return store->cells[i].visit - (store->search << 2); }
+  // The cell's mark with only the search number and OPEN or CLOSED left,
+  // compared with visitMark.
+  static uint32_t visitOf(uint32_t mark) { return mark & ~uint32_t(BLOCKED_BITS | PARENT_BITS); }
+  uint32_t visitMark(CellMark visit) const { return (store->search << SEARCH_SHIFT) | visit; }
   // Whether the object standing at (x, y) would overlap a HARD object other
   // than one that holds the goal, judged by the first HARD object in filing
   // order that it overlaps there. Worked out for a whole chunk at once, from
   // the solid objects that can reach into it, while the world stays as it is.
   bool isBlocked(int x, int y) {
     ensureSwept(x, y);
-    return (store->cells[index(x, y)].blocked & BLOCKED) != 0;
+    return (store->marks[index(x, y)] & BLOCKED) != 0;
   }
   void ensureSwept(int x, int y) {
     int chunk = (y >> CHUNK_SHIFT) * store->chunks_across + (x >> CHUNK_SHIFT);
     if (store->swept[chunk] != store->sweep) sweepChunk(x >> CHUNK_SHIFT, y >> CHUNK_SHIFT);
   }
   void sweepChunk(int chunk_x, int chunk_y);
-  // The open cell to expand next; false when the open list is empty.
-  bool popOpen(int& x, int& y);
-  void pushOpen(int x, int y);
+  // The open cell to expand next, by its index; false when the open list is
+  // empty.
+  bool popOpen(int& i);
+  void pushOpen(uint64_t key);
 
   Object* p_object;
   Object* p_target;
@@ -179,8 +213,9 @@ class PathFind {
   std::unique_ptr<Storage> store;
   int open_count;
   uint32_t next_sequence;
-  // The world stamp the blocked states were worked out under.
-  unsigned long long blocked_stamp;
+  // The world stamp under which the boundary was read and the blocked states
+  // last checked.
+  unsigned long long world_stamp;
   // The boundary in whole cells, within the graph, read under that stamp; -1
   // until read.
   int bounds_width;

@@ -34,10 +34,11 @@ bool listed(const ObjectList& list, const Object* p_o) {
 
 }  // namespace
 
-SceneGraph::SceneGraph() : next_rank(0), want_index(true), index_current(true), deletion_depth(0) {}
+SceneGraph::SceneGraph() : next_rank(0), hard_version(1), want_index(true), index_current(true), deletion_depth(0) {}
 
 int SceneGraph::startUp() {
   settleDeletions();
+  ++hard_version;
   type_map.clear();
   LogManager::getInstance().writeLog(1, "Scenegraph configuration: SIMPLE");
   const Config& config = Config::getInstance();
@@ -54,11 +55,13 @@ int SceneGraph::startUp() {
 
 void SceneGraph::shutDown() {
   settleDeletions();
+  ++hard_version;
   type_map.clear();
 }
 
 int SceneGraph::insertObject(Object* p_o) {
   settleFor(p_o);
+  touchHard(p_o);
   LogManager& log_manager = LogManager::getInstance();
   if (!p_o->isActive()) return inactive_objects.insert(p_o);
 
@@ -94,6 +97,7 @@ int SceneGraph::insertObject(Object* p_o) {
 
 int SceneGraph::removeObject(Object* p_o) {
   settleFor(p_o);
+  touchHard(p_o);
   bool failed = false;
   if (!p_o->isActive()) {
     failed = inactive_objects.remove(p_o) != 0;
@@ -124,6 +128,7 @@ int SceneGraph::removeObject(Object* p_o) {
 int SceneGraph::updateActive(Object* p_o, bool new_active) {
   if (p_o->isActive() == new_active) return 0;
   settleFor(p_o);
+  touchHard(p_o);
   LogManager& log_manager = LogManager::getInstance();
   // An object the world does not hold (made before it started, or taken out)
   // belongs to whoever made it: filing it now would hand it to the world too,
@@ -221,6 +226,7 @@ int SceneGraph::updateAltitude(Object* p_o, int new_altitude) {
 int SceneGraph::updateSolidness(Object* p_o, int new_solidness) {
   if (!p_o->isActive()) return 0;
   settleFor(p_o);
+  ++hard_version;
   bool solid_now = p_o->isSolid();
   bool solid_next = new_solidness == HARD || new_solidness == SOFT;
   if (solid_now && new_solidness == SPECTRAL) {
@@ -282,6 +288,7 @@ int SceneGraph::updateType(Object* p_o, std::string new_type) {
 }
 
 int SceneGraph::updatePosition(Object* p_o, Vector new_position) {
+  touchHard(p_o);
   if (!index_current) return 0;
   if (solid_index.move(p_o, getWorldBox(p_o, new_position)) != 0) {
     LogManager::getInstance().writeLog(
@@ -357,6 +364,7 @@ void SceneGraph::solidBoxesMeeting(Box box, const Object* p_exclude, std::vector
 }
 
 int SceneGraph::setIndexed(bool new_indexed) {
+  ++hard_version;
   want_index = new_indexed;
   if (!new_indexed) {
     dropIndex();
@@ -366,6 +374,12 @@ int SceneGraph::setIndexed(bool new_indexed) {
 }
 
 bool SceneGraph::isIndexed() const { return index_current; }
+
+std::uint64_t SceneGraph::getHardVersion() const { return hard_version; }
+
+void SceneGraph::touchHard(const Object* p_o) {
+  if (p_o->getSolidness() == HARD) ++hard_version;
+}
 
 void SceneGraph::indexSolid(Object* p_o, int solidness) {
   if (!index_current) return;
@@ -410,6 +424,7 @@ int SceneGraph::rebuildIndex() {
 }
 
 void SceneGraph::dropIndex() {
+  ++hard_version;
   solid_index.clear();
   index_current = false;
 }
@@ -441,6 +456,7 @@ void SceneGraph::endDeletions() {
 int SceneGraph::removeDeletedObject(Object* p_o) {
   if (deletion_depth == 0 || p_o == nullptr) return removeObject(p_o);
   settleFor(p_o);
+  touchHard(p_o);
   Leaving entry{p_o->getId(), p_o, std::string(), 0, 0};
   if (!p_o->isActive()) {
     entry.lists = IN_INACTIVE;

@@ -96,6 +96,11 @@ class SceneGraph {
   /// vector's content. Reads no object while the spatial index answers. Logs
   /// nothing.
   void solidBoxesMeeting(Box box, const Object* p_exclude, std::vector<SpatialGrid::Hit>& found) const;
+  /// A number that changes whenever what solidBoxesMeeting finds of the HARD
+  /// objects may have changed: one is filed or taken out, moves, changes its
+  /// box, solidness or activity. While it stays the same, so does the HARD
+  /// part of every answer. Never 0.
+  std::uint64_t getHardVersion() const;
 
   /// Begins a pass in which the world deletes objects in bulk (its update's
   /// deletions, its shut-down): an object removed with removeDeletedObject
@@ -133,6 +138,9 @@ class SceneGraph {
   int rebuildIndex();
   // Gives the index up after a failure, so that no query trusts it.
   void dropIndex();
+  // A HARD object is about to change how it is filed: what the HARD version
+  // stands for changes.
+  void touchHard(const Object* p_o);
 
   // What a deletion pass must still take out of the lists for one object:
   // the lists it was filed in when it was removed, one bit each.
@@ -168,6 +176,7 @@ class SceneGraph {
   // Each filing with the index takes the next rank, so ranks follow the
   // order of solid_objects, which only ever appends.
   std::uint64_t next_rank;
+  std::uint64_t hard_version;
   bool want_index;
   bool index_current;
   int deletion_depth;

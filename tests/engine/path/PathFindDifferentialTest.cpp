@@ -530,4 +530,122 @@ TEST_F(PathFindDifferential, EveryStepAgreesWithTheListProcedureWhileTheWorldCha
   EXPECT_GT(failed, 3);
 }
 
+// One world and one storage for over a thousand searches in a row, so that
+// the search number wraps around: mostly nothing changes between two
+// searches, and what the one before worked out of the blocked cells holds.
+// Seekers of the same box (one of them HARD, so no obstacle to itself) and
+// of another box take turns; goals fall now and then inside a HARD object;
+// now and then the world changes. Every blocked cell, outcome and route must
+// be what a fresh look gives.
+TEST_F(PathFindDifferential, SearchesOneAfterAnotherKeepWhatStillHolds) {
+  ASSERT_EQ(zp::PathManager::getInstance().startUp(), 0);
+  const int width = 11;
+  const int height = 9;
+  zp::WorldManager::getInstance().setBoundary(
+      zp::Box(zp::Vector(0, 0), static_cast<float>(width), static_cast<float>(height)));
+  Changer changer(77, width, height);
+  for (int i = width * height / 5; i > 0; i--) changer.add();
+  zp::Box small(zp::Vector(-0.5f, -0.5f), 0.99f, 0.99f);
+  zp::Object* seekers[4];
+  for (zp::Object*& p_seeker : seekers) {
+    p_seeker = new zp::Object;
+    p_seeker->setSolidness(zp::SPECTRAL);
+    p_seeker->setBox(small);
+  }
+  // In the middle of the map: an obstacle to the others.
+  seekers[2]->setSolidness(zp::HARD);
+  seekers[2]->setPosition(zp::Vector(width / 2, height / 2));
+  seekers[3]->setBox(zp::Box(zp::Vector(-1, -0.5f), 1.99f, 0.99f));
+
+  int counts[3] = {};
+  int found = 0;
+  for (int n = 0; n < 1100; n++) {
+    SCOPED_TRACE("search " + std::to_string(n));
+    if (changer.uniform(0, 7) == 0) changer.change();
+    zp::Object* p_seeker = seekers[changer.uniform(0, 3)];
+    Cell start(changer.uniform(0, width - 1), changer.uniform(0, height - 1));
+    Cell goal(changer.uniform(0, width - 1), changer.uniform(0, height - 1));
+    // A goal inside a HARD object frees that object's cells.
+    if (changer.uniform(0, 4) == 0) {
+      for (zp::Object* p_o : changer.live) {
+        if (p_o->getSolidness() != zp::HARD || !p_o->isActive()) continue;
+        zp::Vector corner = zp::getWorldBox(p_o).getCorner();
+        Cell inside(static_cast<int>(std::ceil(corner.getX())), static_cast<int>(std::ceil(corner.getY())));
+        if (inside.first < 0 || inside.second < 0 || inside.first >= width || inside.second >= height) continue;
+        if (queryCell(p_seeker, inside.first, inside.second, inside) != Verdict::HOLDS_GOAL) continue;
+        goal = inside;
+        break;
+      }
+    }
+    ListSearch reference(p_seeker, start, goal, nullptr);
+    zp::PathFind search(p_seeker, start.first, start.second, goal.first, goal.second);
+    int expected = 1;
+    int outcome = 1;
+    for (int steps = 0; expected == 1; steps++) {
+      ASSERT_LT(steps, 10000);
+      expected = reference.cycleOnce();
+      outcome = search.cycleOnce();
+      ASSERT_EQ(outcome, expected) << "at step " << steps;
+    }
+    ASSERT_EQ(describe(search.getPath()), describe(reference.getPath()));
+    if (outcome == 2) found++;
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) {
+        Verdict verdict = queryCell(p_seeker, x, y, goal);
+        ASSERT_EQ(search.blockedAt(x, y), verdict == Verdict::BLOCKED) << "cell (" << x << "," << y << ")";
+        counts[static_cast<int>(verdict)]++;
+      }
+    }
+  }
+  EXPECT_GT(found, 300);
+  EXPECT_GT(counts[static_cast<int>(Verdict::BLOCKED)], 10000);
+  EXPECT_GT(counts[static_cast<int>(Verdict::HOLDS_GOAL)], 100);
+  for (zp::Object* p_seeker : seekers) delete p_seeker;
+}
+
+// Each kind of change a HARD obstacle can see between two searches over the
+// same storage, alone: the second search sees the world as it is.
+TEST_F(PathFindDifferential, EachKindOfChangeBetweenTwoSearchesIsSeen) {
+  struct Change {
+    const char* name;
+    zp::Solidness before;
+    void (*apply)(zp::Object*);
+  };
+  const Change changes[] = {
+      {"HARD to SOFT", zp::HARD, [](zp::Object* p_o) { p_o->setSolidness(zp::SOFT); }},
+      {"SOFT to HARD", zp::SOFT, [](zp::Object* p_o) { p_o->setSolidness(zp::HARD); }},
+      {"HARD to SPECTRAL", zp::HARD, [](zp::Object* p_o) { p_o->setSolidness(zp::SPECTRAL); }},
+      {"SPECTRAL to HARD", zp::SPECTRAL, [](zp::Object* p_o) { p_o->setSolidness(zp::HARD); }},
+      {"moved", zp::HARD, [](zp::Object* p_o) { p_o->setPosition(zp::Vector(1, 3)); }},
+      {"new box", zp::HARD, [](zp::Object* p_o) { p_o->setBox(zp::Box(zp::Vector(-1, -1), 2, 2)); }},
+      {"deactivated", zp::HARD, [](zp::Object* p_o) { p_o->setActive(false); }},
+      {"deleted", zp::HARD, [](zp::Object* p_o) { zp::WorldManager::getInstance().markForDelete(p_o); }},
+  };
+  ASSERT_EQ(zp::PathManager::getInstance().startUp(), 0);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    clearWorld();
+    zp::WorldManager::getInstance().setBoundary(zp::Box(zp::Vector(0, 0), 6, 6));
+    zp::Object* p_obstacle = new zp::Object;
+    p_obstacle->setPosition(zp::Vector(3, 2));
+    p_obstacle->setSolidness(change.before);
+    zp::Object* p_seeker = new zp::Object;
+    p_seeker->setSolidness(zp::SPECTRAL);
+    for (int search_number = 0; search_number < 2; search_number++) {
+      zp::PathFind search(p_seeker, 0, 0, 5, 5);
+      while (search.cycleOnce() == 1) {
+      }
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++)
+          ASSERT_EQ(search.blockedAt(x, y), queryCell(p_seeker, x, y, {5, 5}) == Verdict::BLOCKED)
+              << "search " << search_number << ", cell (" << x << "," << y << ")";
+      if (search_number == 0) {
+        change.apply(p_obstacle);
+        // A deletion takes effect with the world's next update.
+        zp::WorldManager::getInstance().update();
+      }
+    }
+  }
+}
+
 }  // namespace
