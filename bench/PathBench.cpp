@@ -1,8 +1,10 @@
 // Time of one path search across a map with 30 % of its cells blocked, start
 // in one corner and goal in the other, with the blocked cells found through the
 // scene graph's spatial index (indexed:1) and by scanning every solid object
-// (indexed:0), against a plain Dijkstra search over a table of blocked cells
-// on the same map and moves, which visits every cell; and of one collision
+// (indexed:0), in a world that stays as it is between searches (moved:0) or
+// in which a HARD object moves before each (moved:1), against a plain
+// Dijkstra search over a table of blocked cells on the same map and moves,
+// which visits every cell; and of one collision
 // query as a blocked-cell test used to make it. Prints the times, the search's
 // time divided by the table search's beside its goal (judged on CPU time, the
 // machine being shared), and the cost of each route (straight step 1,
@@ -10,7 +12,8 @@
 //
 // Checks, each of which makes the program exit with status 1: every run
 // finishes without an error, every route is optimal (its cost is the table
-// search's optimum), and the index and the scan find the same route.
+// search's optimum), the index and the scan find the same route, and so do
+// the searches after a move beside the map.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -125,6 +128,9 @@ bool chooseIndex(benchmark::State& state) {
 struct ZephelWorld {
   int size = 0;
   zp::Object* seeker = nullptr;
+  // A HARD object beside the map: moving it changes no cell, but tells every
+  // search that the world may have changed.
+  zp::Object* mover = nullptr;
 
   void build(int new_size) {
     if (size == new_size) return;
@@ -145,18 +151,27 @@ struct ZephelWorld {
     seeker = new zp::Object;
     seeker->setSolidness(zp::SPECTRAL);
     seeker->setPosition(zp::Vector(0, 0));
+    mover = new zp::Object;
+    mover->setPosition(zp::Vector(static_cast<float>(size + 5), 0));
   }
 };
 
 ZephelWorld zephel_world;
 
+// One search after another in a world that stays as it is (moved:0), so that
+// each search keeps the blocked cells the one before worked out; or with a
+// HARD object moved before each (moved:1), so that each works them out
+// afresh.
 void BM_ZephelSearch(benchmark::State& state) {
   int size = static_cast<int>(state.range(0));
   zephel_world.build(size);
   if (!chooseIndex(state)) return;
+  bool moved = state.range(2) != 0;
   zp::Object* seeker = zephel_world.seeker;
+  zp::Object* mover = zephel_world.mover;
   zp::Vector goal(static_cast<float>(size - 1), static_cast<float>(size - 1));
   for (auto _ : state) {
+    if (moved) mover->setPosition(mover->getPosition() + zp::Vector(0, mover->getPosition().getY() > 0 ? -1.0f : 1.0f));
     seeker->setPath(zp::Path());
     if (seeker->findPath(goal) != 0) {
       state.SkipWithError("findPath refused the search");
@@ -173,16 +188,23 @@ void BM_ZephelSearch(benchmark::State& state) {
   Route route;
   for (int i = 0; i < path.getNodeCount(); i++)
     route.push_back({static_cast<int>(path.getNode(i).getX()), static_cast<int>(path.getNode(i).getY())});
+  if (moved) {
+    if (route != zephel_route[{size, static_cast<int>(state.range(1))}])
+      checkFailed("%d x %d: moving an object beside the map changed the route", size, size);
+    return;
+  }
   zephel_route[{size, static_cast<int>(state.range(1))}] = route;
   state.counters["route_cost"] = routeCost(route);
   state.counters["route_nodes"] = static_cast<double>(route.size());
 }
 BENCHMARK(BM_ZephelSearch)
-    ->ArgNames({"size", "indexed"})
-    ->Args({64, 1})
-    ->Args({64, 0})
-    ->Args({256, 1})
-    ->Args({256, 0})
+    ->ArgNames({"size", "indexed", "moved"})
+    ->Args({64, 1, 0})
+    ->Args({64, 0, 0})
+    ->Args({64, 1, 1})
+    ->Args({256, 1, 0})
+    ->Args({256, 0, 0})
+    ->Args({256, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // One blocked-cell query as the search makes it: the collision list of the
@@ -244,7 +266,7 @@ int main(int argc, char** argv) {
       if (route == zephel_route.end()) continue;
       double cost = routeCost(route->second);
       bool is_optimal = std::fabs(cost - optimal) < 1e-3;
-      const auto* times = collector.find("BM_ZephelSearch" + arg + "/indexed:" + std::to_string(indexed));
+      const auto* times = collector.find("BM_ZephelSearch" + arg + "/indexed:" + std::to_string(indexed) + "/moved:0");
       std::printf("  zephel, %-13s %10.3f / %10.3f, route cost %.4f (%s)\n", indexed ? "indexed" : "scan",
                   times ? times->first : NAN, times ? times->second : NAN, cost,
                   is_optimal ? "optimal" : "NOT OPTIMAL");
@@ -259,14 +281,20 @@ int main(int argc, char** argv) {
       std::printf("  index and scan find %s route\n", same ? "the same" : "A DIFFERENT");
       if (!same) checkFailed("%d x %d: the index and the scan find different routes", size, size);
     }
-    const auto* ours = collector.find("BM_ZephelSearch" + arg + "/indexed:1");
+    const auto* ours = collector.find("BM_ZephelSearch" + arg + "/indexed:1/moved:0");
+    const auto* afresh = collector.find("BM_ZephelSearch" + arg + "/indexed:1/moved:1");
     const auto* table = collector.find("BM_TableDijkstra/" + std::to_string(size));
+    if (afresh != nullptr)
+      std::printf("  zephel, world moved    %10.3f / %10.3f (blocked cells worked out afresh)\n", afresh->first,
+                  afresh->second);
     if (table != nullptr) std::printf("  table Dijkstra        %10.3f / %10.3f\n", table->first, table->second);
     if (ours != nullptr && table != nullptr) {
       double ratio = ours->second / table->second;
       std::printf("  search / table Dijkstra: %.3f CPU (%.3f wall); goal at most %.1f: %s\n", ratio,
                   ours->first / table->first, goal.ratio, ratio <= goal.ratio ? "met" : "NOT MET");
     }
+    if (afresh != nullptr && table != nullptr)
+      std::printf("  with the world moved before each search: %.3f CPU (no goal)\n", afresh->second / table->second);
   }
   benchmark::Shutdown();
   if (checks_failed) {
