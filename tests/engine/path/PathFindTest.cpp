@@ -187,6 +187,28 @@ TEST_F(PathFindTest, ABoundaryThatChangesDuringASearchKeepsItInsideBoth) {
   EXPECT_EQ(finish(cut).first, zp::PATH_FAILED);
 }
 
+TEST_F(PathFindTest, GoalsFarAwayAreMeasuredWithoutOverflow) {
+  // Goals outside the world, as far as a cell number goes: the search runs
+  // dry over the whole world.
+  const std::vector<std::pair<int, int>> far_goals = {
+      {std::numeric_limits<int>::min(), 0},
+      {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()},
+      {-3000, 5}};
+  for (const auto& goal : far_goals) {
+    zp::PathFind search(seeker, 0, 0, goal.first, goal.second);
+    std::pair<int, int> outcome = finish(search);
+    EXPECT_EQ(outcome.first, zp::PATH_FAILED) << goal.first << "," << goal.second;
+    EXPECT_EQ(outcome.second, 100) << goal.first << "," << goal.second;
+  }
+  // A goal thousands of cells away along a corridor: the straight line.
+  setWorld(3000, 1);
+  zp::PathFind along(seeker, 0, 0, 2999, 0);
+  EXPECT_EQ(finish(along).first, zp::PATH_FOUND);
+  Cells route = cellsOf(along.getPath());
+  ASSERT_EQ(route.size(), 3000u);
+  for (int x = 0; x < 3000; x++) ASSERT_EQ(route[x], std::make_pair(x, 0));
+}
+
 TEST(PathFind, CellOfRoundsToTheNearestCellWithinInt) {
   const std::vector<std::pair<float, int>> cases = {
       {0.0f, 0},
