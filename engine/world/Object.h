@@ -233,6 +233,10 @@ class Object {
   /// which the base eventHandler turns into a route followed at the object's
   /// speed. 0, or -1 when the search cannot be made
   /// ("Object::findPath(): Error! unable to allocate path search.").
+  /// Searches are cheapest while the HARD objects stay put: one search keeps
+  /// for the next what it worked out of the blocked cells, as long as no HARD
+  /// object has been added, moved, reshaped, changed its solidness or been
+  /// taken away since.
   int findPath(Vector goal);
   /// The same, to where this object would touch the target placed on its own
   /// cell; a moving target needs a new search now and then. -1 for a null
