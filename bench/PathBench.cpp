@@ -4,11 +4,11 @@
 // (indexed:0), in a world that stays as it is between searches (moved:0) or
 // in which a HARD object moves before each (moved:1), against a plain
 // Dijkstra search over a table of blocked cells on the same map and moves,
-// which visits every cell; and of one collision
-// query as a blocked-cell test used to make it. Prints the times, the search's
-// time divided by the table search's beside its goal (judged on CPU time, the
-// machine being shared), and the cost of each route (straight step 1,
-// diagonal step the square root of 2).
+// which visits every cell; and of one collision query as a blocked-cell test
+// used to make it. Prints the times, the search's time divided by the table
+// search's beside its goal (judged on CPU time, the machine being shared),
+// and the cost of each route (straight step 1, diagonal step the square root
+// of 2).
 //
 // Checks, each of which makes the program exit with status 1: every run
 // finishes without an error, every route is optimal (its cost is the table
