@@ -113,7 +113,7 @@ class PathFind {
     // search works in stays in the cache. Zeroed when allocated: pages the
     // searches never reach are never touched. Sixteen bits, so that it takes
     // little room in the cache; the search number wraps often, and every
-    // mark is cleared then.
+    // cell's visit and parent are cleared then (its blocked state stays).
     std::unique_ptr<uint16_t[], FreeBlock> marks;
     // Per open or closed cell, what is read only once the mark says so.
     std::unique_ptr<Node[], FreeBlock> nodes;
