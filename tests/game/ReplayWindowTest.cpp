@@ -544,11 +544,13 @@ TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEn
   std::string recording = zp_test::readFile(dir + "/game.zpr");
   EXPECT_NE(recording.find(" close\n"), std::string::npos) << recording;
 
-  // LeakSanitizer's tracer now and then crashes at a program's exit on a busy
-  // machine ("Tracer caught signal 11", then "LeakSanitizer has encountered a
-  // fatal error"): no finding, yet exit status 1. A replay is exact, so a leak
-  // or an error of the program would come again: after that crash alone, the
-  // replay runs once more and must then end cleanly.
+  // LeakSanitizer's tracer used to crash now and then at a program's exit
+  // ("Tracer caught signal 11", then "LeakSanitizer has encountered a fatal
+  // error"): no finding, yet exit status 1. Mesa's worker threads, going away
+  // at exit, were behind it, and the tests run without them; should it happen
+  // still, a replay is exact, so a leak or an error of the program would come
+  // again: after that crash alone, the replay runs once more and must then
+  // end cleanly.
   std::unique_ptr<Session> p_replayed;
   for (int attempt = 0; attempt < 2; attempt++) {
     const std::string replay_dir = freshDir("replayed-" + std::to_string(attempt));
