@@ -370,10 +370,8 @@ namespace {
 
 // Four-way heaps of keys, the smallest at the front.
 
-void heapPush(std::vector<uint64_t>& heap_keys, uint64_t key) {
-  heap_keys.push_back(key);
-  uint64_t* heap = heap_keys.data();
-  size_t hole = heap_keys.size() - 1;
+// Puts the key into the hole, or above it where it belongs.
+void siftUp(uint64_t* heap, size_t hole, uint64_t key) {
   while (hole > 0) {
     size_t parent = (hole - 1) / 4;
     if (heap[parent] <= key) break;
@@ -381,6 +379,11 @@ void heapPush(std::vector<uint64_t>& heap_keys, uint64_t key) {
     hole = parent;
   }
   heap[hole] = key;
+}
+
+void heapPush(std::vector<uint64_t>& heap_keys, uint64_t key) {
+  heap_keys.push_back(key);
+  siftUp(heap_keys.data(), heap_keys.size() - 1, key);
 }
 
 // Takes the smallest key out; the heap must not be empty.
@@ -419,13 +422,7 @@ uint64_t heapPop(std::vector<uint64_t>& heap_keys) {
     heap[hole] = heap[best];
     hole = best;
   }
-  while (hole > 0) {
-    size_t parent = (hole - 1) / 4;
-    if (heap[parent] <= last) break;
-    heap[hole] = heap[parent];
-    hole = parent;
-  }
-  heap[hole] = last;
+  siftUp(heap, hole, last);
   return top;
 }
 
