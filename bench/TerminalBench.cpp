@@ -49,6 +49,16 @@ size_t drain() {
   return total;
 }
 
+// Presents the frame, timed, and reads what it wrote to the terminal, not
+// timed; the bytes written.
+size_t presentAndDrain(benchmark::State& state) {
+  zp::DisplayManager::getInstance().presentFrame();
+  state.PauseTiming();
+  size_t bytes = drain();
+  state.ResumeTiming();
+  return bytes;
+}
+
 bool startTerminal(benchmark::State& state) {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   if (display.isStarted()) return true;
@@ -87,10 +97,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     zp::WorldManager::getInstance().draw();
-    display.presentFrame();
-    state.PauseTiming();
-    bytes += drain();
-    state.ResumeTiming();
+    bytes += presentAndDrain(state);
   }
   report(state, bytes);
 }
@@ -108,10 +115,7 @@ void BM_PlayScreenFirstFrame(benchmark::State& state) {
     drain();
     state.ResumeTiming();
     zp::WorldManager::getInstance().draw();
-    display.presentFrame();
-    state.PauseTiming();
-    bytes += drain();
-    state.ResumeTiming();
+    bytes += presentAndDrain(state);
   }
   report(state, bytes);
 }
@@ -119,7 +123,6 @@ BENCHMARK(BM_PlayScreenFirstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TypicalPlayFrame(benchmark::State& state) {
   if (!startTerminal(state) || !startPlayScreen(state)) return;
-  zp::DisplayManager& display = zp::DisplayManager::getInstance();
   zp::WorldManager& world_manager = zp::WorldManager::getInstance();
   size_t bytes = 0;
   int step_count = 31;
@@ -136,10 +139,7 @@ void BM_TypicalPlayFrame(benchmark::State& state) {
     zp::GameManager::getInstance().onEvent(&step);
     world_manager.update();
     world_manager.draw();
-    display.presentFrame();
-    state.PauseTiming();
-    bytes += drain();
-    state.ResumeTiming();
+    bytes += presentAndDrain(state);
   }
   report(state, bytes);
 }
@@ -160,10 +160,7 @@ void BM_FullScreenAllChanged(benchmark::State& state) {
         display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
                               static_cast<char>('A' + (x + y + frame) % 26), colors[(x / 5 + y) % 7]);
     frame++;
-    display.presentFrame();
-    state.PauseTiming();
-    bytes += drain();
-    state.ResumeTiming();
+    bytes += presentAndDrain(state);
   }
   report(state, bytes);
 }
