@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -165,6 +166,21 @@ class Recorder : public zp::Object {
 
 std::string describe(const zp::Path& path) { return zp::toString(path); }
 
+// Steps the search and the list procedure side by side to their end, each
+// step's outcome and route alike; between two steps, between (if given) may
+// change the world. outcome is the last step's.
+void stepAlongside(ListSearch& reference, zp::PathFind& search, int& outcome,
+                   const std::function<void()>& between = nullptr) {
+  outcome = 1;
+  for (int steps = 0; outcome == 1; steps++) {
+    ASSERT_LT(steps, 100000);
+    outcome = reference.cycleOnce();
+    ASSERT_EQ(search.cycleOnce(), outcome) << "at step " << steps;
+    ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "at step " << steps;
+    if (between) between();
+  }
+}
+
 // A random world of up to 40 x 40 cells: HARD and some SOFT objects of 1 x 1
 // to 3 x 2 cells, at whole or half cells, with boxes that stop short of the
 // next cell or reach it exactly; a seeker with a box of its own; start, goal
@@ -245,13 +261,8 @@ TEST_F(PathFindDifferential, EveryStepAgreesWithTheListProcedure) {
     ListSearch reference(world.seeker, world.start, world.goal, world.target);
     zp::PathFind search(world.seeker, world.start.first, world.start.second, world.goal.first, world.goal.second,
                         world.target);
-    int expected = 1;
-    for (int steps = 0; expected == 1; steps++) {
-      ASSERT_LT(steps, 100000);
-      expected = reference.cycleOnce();
-      ASSERT_EQ(search.cycleOnce(), expected) << "at step " << steps;
-      ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "at step " << steps;
-    }
+    int expected;
+    ASSERT_NO_FATAL_FAILURE(stepAlongside(reference, search, expected));
     (expected == 2 ? found : failed)++;
     // A finished search keeps reporting; with a target its goal may move on.
     for (int again = 0; again < 3; again++) {
@@ -515,15 +526,11 @@ TEST_F(PathFindDifferential, EveryStepAgreesWithTheListProcedureWhileTheWorldCha
     ListSearch reference(seeker, start, goal, nullptr);
     zp::PathFind search(seeker, start.first, start.second, goal.first, goal.second);
     EXPECT_EQ(zp::PathManager::getInstance().getSpareStorageCount(), 0);
-    int expected = 1;
-    for (int steps = 0; expected == 1; steps++) {
-      ASSERT_LT(steps, 100000);
-      expected = reference.cycleOnce();
-      ASSERT_EQ(search.cycleOnce(), expected) << "at step " << steps;
-      ASSERT_EQ(describe(search.getPath()), describe(reference.getPath())) << "at step " << steps;
-      // Now and then the world changes between two steps, as between frames.
+    int expected;
+    // Now and then the world changes between two steps, as between frames.
+    ASSERT_NO_FATAL_FAILURE(stepAlongside(reference, search, expected, [&changer] {
       if (changer.uniform(0, 4) == 0) changer.change();
-    }
+    }));
     (expected == 2 ? found : failed)++;
   }
   EXPECT_GT(found, 10);
@@ -579,15 +586,8 @@ TEST_F(PathFindDifferential, SearchesOneAfterAnotherKeepWhatStillHolds) {
     }
     ListSearch reference(p_seeker, start, goal, nullptr);
     zp::PathFind search(p_seeker, start.first, start.second, goal.first, goal.second);
-    int expected = 1;
-    int outcome = 1;
-    for (int steps = 0; expected == 1; steps++) {
-      ASSERT_LT(steps, 10000);
-      expected = reference.cycleOnce();
-      outcome = search.cycleOnce();
-      ASSERT_EQ(outcome, expected) << "at step " << steps;
-    }
-    ASSERT_EQ(describe(search.getPath()), describe(reference.getPath()));
+    int outcome;
+    ASSERT_NO_FATAL_FAILURE(stepAlongside(reference, search, outcome));
     if (outcome == 2) found++;
     for (int y = 0; y < height; y++) {
       for (int x = 0; x < width; x++) {
