@@ -74,9 +74,7 @@ std::vector<std::vector<int>> ordersFromSeed(unsigned seed, int count) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* run_dir = std::getenv("ZP_RUN_DIR");
     const char* binary_dir = std::getenv("ZP_BINARY_DIR");
-    ASSERT_NE(run_dir, nullptr);
     ASSERT_NE(binary_dir, nullptr);
 
     // A display of our own, so that nothing else moves the pointer or takes keys.
@@ -85,12 +83,12 @@ class EndToEnd : public ::testing::Test {
     p_display = XOpenDisplay(display_name.c_str());
     ASSERT_NE(p_display, nullptr);
 
-    game_dir = zp_test::tempDir() + "/run";
-    fs::copy(run_dir, game_dir, fs::copy_options::recursive);
-    std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc)
-        << "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
-        << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
-        << "logfile:zephel.log,\nrandom_seed:" << SEED << ",\n";
+    game_dir = zp_test::copyRunDir(
+        "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
+        "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
+        "logfile:zephel.log,\nrandom_seed:" +
+        std::to_string(SEED) + ",\n");
+    ASSERT_FALSE(game_dir.empty()) << "the game's run directory could not be copied";
     log_path = game_dir + "/zephel.log";
     // Into the build tree, unless asked for elsewhere: the committed pictures in
     // docs/screenshots are refreshed with ZP_SCREENSHOT_DIR pointing there.

@@ -51,20 +51,17 @@ constexpr float CELL_HEIGHT = 32;
 class NoSoundDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* run_dir = std::getenv("ZP_RUN_DIR");
-    ASSERT_NE(run_dir, nullptr);
     ASSERT_NE(std::getenv("ZP_BINARY_DIR"), nullptr);
     display_name = zp_test::startXvfb(&xvfb);
     ASSERT_FALSE(display_name.empty()) << "Xvfb did not start";
     p_display = XOpenDisplay(display_name.c_str());
     ASSERT_NE(p_display, nullptr);
 
-    game_dir = zp_test::tempDir() + "/run";
-    fs::copy(run_dir, game_dir, fs::copy_options::recursive);
-    std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc)
-        << "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
-        << "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
-        << "logfile:zephel.log,\nrandom_seed:7,\n";
+    game_dir = zp_test::copyRunDir(
+        "window_horizontal_pixels:1024,\nwindow_vertical_pixels:768,\nwindow_horizontal_chars:80,\n"
+        "window_vertical_chars:24,\nframe_time:33,\nwindow_title:Zephel,\nfont_file:zp-font.ttf,\n"
+        "logfile:zephel.log,\nrandom_seed:7,\n");
+    ASSERT_FALSE(game_dir.empty()) << "the game's run directory could not be copied";
     log_path = game_dir + "/zephel.log";
     stderr_path = zp_test::tempDir() + "/stderr.txt";
   }

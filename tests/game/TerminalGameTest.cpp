@@ -54,14 +54,11 @@ std::vector<std::string> lines(const std::string& text) {
 class TerminalGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* run_dir = std::getenv("ZP_RUN_DIR");
     const char* binary_dir = std::getenv("ZP_BINARY_DIR");
-    ASSERT_NE(run_dir, nullptr);
     ASSERT_NE(binary_dir, nullptr);
     program = std::string(binary_dir) + "/zephel";
-    game_dir = zp_test::tempDir() + "/run";
-    fs::copy(run_dir, game_dir, fs::copy_options::recursive);
-    std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc) << "frame_time:33,\nlogfile:zephel.log,\n";
+    game_dir = zp_test::copyRunDir("frame_time:33,\nlogfile:zephel.log,\n");
+    ASSERT_FALSE(game_dir.empty()) << "the game's run directory could not be copied";
     session_dir = zp_test::tempDir() + "/tmux";
     fs::create_directories(session_dir);
     log_path = game_dir + "/zephel.log";

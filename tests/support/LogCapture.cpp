@@ -53,6 +53,17 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
+std::string copyRunDir(const std::string& config) {
+  const char* run_dir = std::getenv("ZP_RUN_DIR");
+  if (run_dir == nullptr) return "";
+  const std::string game_dir = tempDir() + "/run";
+  std::error_code ec;
+  std::filesystem::copy(run_dir, game_dir, std::filesystem::copy_options::recursive, ec);
+  if (ec) return "";
+  std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc) << config;
+  return game_dir;
+}
+
 std::vector<std::string> logMessages(const std::string& path) {
   std::vector<std::string> result;
   std::istringstream in(readFile(path));

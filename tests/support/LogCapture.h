@@ -19,6 +19,11 @@ std::string readFile(const std::string& path);
 // cut off, so only the messages remain.
 std::vector<std::string> logMessages(const std::string& path);
 
+// A copy of the game's staged run directory (ZP_RUN_DIR) at tempDir()/run,
+// with this text as its zp-config.txt: the copy's path, or empty when
+// ZP_RUN_DIR is not set or the copy cannot be made.
+std::string copyRunDir(const std::string& config);
+
 // The lines of a file as they stand.
 std::vector<std::string> rawLines(const std::string& path);
 
