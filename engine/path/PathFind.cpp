@@ -449,15 +449,27 @@ bool PathFind::popOpen(int& i) {
 }
 
 int PathFind::cycleOnce() {
+  int taken;
+  return cycleMany(1, taken);
+}
+
+int PathFind::cycleMany(int count, int& taken) {
+  taken = 1;
   try {
-    return step();
+    int result = prepare();
+    while (result == PATH_SEARCHING) {
+      result = expand();
+      if (result != PATH_SEARCHING || taken >= count) break;
+      taken++;
+    }
+    return result;
   } catch (const std::bad_alloc&) {
     LogManager::getInstance().writeLog("PathFind::cycleOnce(): Error! out of memory.  Cannot find path.");
     return PATH_FAILED;
   }
 }
 
-int PathFind::step() {
+int PathFind::prepare() {
   if (!has_graph) {
     LogManager::getInstance().writeLog("PathFind::cycleOnce(): node graph not allocated.  Cannot find path.");
     return PATH_FAILED;
@@ -482,7 +494,10 @@ int PathFind::step() {
     bounds_width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
     bounds_height = std::min(cellsIn(boundary.getVertical()), graph_height);
   }
+  return PATH_SEARCHING;
+}
 
+int PathFind::expand() {
   int here;
   if (!popOpen(here)) {
     if (!inGraph(start.first, start.second)) {

@@ -172,8 +172,17 @@ class PathFind {
   // Whether a HARD object other than the seeker holds the goal position.
   bool goalHeld();
 
-  // cycleOnce and getPath without the guard against running out of memory.
-  int step();
+  // Up to count search steps in one call, as that many cycleOnce calls in a
+  // row would run them, ending with the first step that ends the search; the
+  // number of steps run goes to taken. The world stays as it is between them,
+  // so it is looked at once.
+  int cycleMany(int count, int& taken);
+  // The part of a step that checks whether the search can run and looks at
+  // the world if it may have changed: PATH_SEARCHING when it can go on.
+  int prepare();
+  // The rest of a step: expands the most promising open cell.
+  int expand();
+  // getPath without the guard against running out of memory.
   Path route() const;
   int index(int x, int y) const { return y * graph_width + x; }
   bool inGraph(int x, int y) const { return x >= 0 && y >= 0 && x < graph_width && y < graph_height; }

@@ -36,8 +36,8 @@ void PathManager::shutDown() {
   LogManager::getInstance().writeLog(5, "PathManager::shutDown(): successfully stopped.");
 }
 
-template <typename More>
-int PathManager::sweep(More more) {
+template <typename More, typename Span>
+int PathManager::sweep(More more, Span span) {
   bool was_in_cycle = in_cycle;
   in_cycle = true;
   ++world_stamp;
@@ -45,8 +45,11 @@ int PathManager::sweep(More more) {
   while (!jobs.empty() && more(steps, false)) {
     for (size_t cursor = 0; cursor < jobs.size(); cursor++) {
       PathFind* p_job = jobs[cursor];
-      int result = p_job->cycleOnce();
-      steps++;
+      // A search on its own gets, in one call, the steps the sweeps would
+      // give it one at a time up to the next look at the clock or the count.
+      int taken = 1;
+      int result = jobs.size() == 1 ? p_job->cycleMany(span(steps), taken) : p_job->cycleOnce();
+      steps += taken;
       if (result == PATH_FAILED || result == PATH_FOUND) {
         EventPath event(result, p_job->getPath());
         // Straight to the object: the search is its own, active or not. Its
@@ -71,19 +74,21 @@ int PathManager::cycle(int time_limit) {
   // serves both the end of the sweep and the end of the cycle.
   constexpr int STEPS_PER_READING = 8;
   int elapsed = clock.split() / 1000;
-  int steps = sweep([&](int steps_run, bool after_step) {
-    if (!after_step) return elapsed < limit;
-    if (steps_run % STEPS_PER_READING != 0) return true;
-    elapsed = clock.split() / 1000;
-    return elapsed <= limit;
-  });
+  int steps = sweep(
+      [&](int steps_run, bool after_step) {
+        if (!after_step) return elapsed < limit;
+        if (steps_run % STEPS_PER_READING != 0) return true;
+        elapsed = clock.split() / 1000;
+        return elapsed <= limit;
+      },
+      [](int steps_run) { return STEPS_PER_READING - steps_run % STEPS_PER_READING; });
   if (elapsed > limit) LogManager::getInstance().writeLog(5, "PathManager::cycle(): cycle time %d exceeded.", limit);
   return steps;
 }
 
 int PathManager::cycleSteps(int count) {
   if (count <= 0) return 0;
-  return sweep([count](int steps, bool) { return steps < count; });
+  return sweep([count](int steps, bool) { return steps < count; }, [count](int steps) { return count - steps; });
 }
 
 int PathManager::addPathFind(PathFind* p_path_find) {

@@ -64,9 +64,11 @@ class PathManager : public Manager {
 
   PathManager();
   // The sweeps of cycle and cycleSteps: one search step at a time, until no
-  // search is left or more(steps run so far) says stop. The count of steps run.
-  template <typename More>
-  int sweep(More more);
+  // search is left or more(steps run so far, whether after a step) says
+  // stop; span(steps run so far) is how many steps may run before more could
+  // say so. The count of steps run.
+  template <typename More, typename Span>
+  int sweep(More more, Span span);
 
   // A kept storage of the size, or a new one; throws std::bad_alloc when a
   // new one cannot be had.

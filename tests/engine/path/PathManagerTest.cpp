@@ -1,5 +1,6 @@
 #include <zephel/path/PathManager.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -167,6 +168,49 @@ TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthe
   cycleUntilDone();
   EXPECT_EQ(Seeker::heard, (std::vector<int>{seekers[1]->getId(), seekers[2]->getId()}));
   EXPECT_EQ(manager().getPathFindCount(), 0);
+}
+
+// A search alone on the list runs several steps in one call; the steps it
+// takes, and the call in which it ends, must be those of one step at a time,
+// since a replay re-runs the step counts a recording kept.
+TEST_F(PathManagerTest, ASearchAloneEndsAtTheSameStepWhateverRunsItsStepsComeIn) {
+  // Two walls across the map, open at opposite ends: a route that winds.
+  block(0, 3, 7.99f);
+  block(2, 6, 7.99f);
+  Seeker* seeker = seekerAt(0, 0);
+  int steps_needed = 0;
+  std::string route;
+  {
+    zp::PathFind alone(seeker, 0, 0, 9, 9);
+    int result = zp::PATH_SEARCHING;
+    while (result == zp::PATH_SEARCHING && steps_needed < 1000) {
+      result = alone.cycleOnce();
+      steps_needed++;
+    }
+    ASSERT_EQ(result, zp::PATH_FOUND);
+    route = zp::toString(alone.getPath());
+  }
+  ASSERT_GT(steps_needed, 20);
+
+  for (int run : {1, 3, 8, 13, steps_needed - 1, steps_needed, steps_needed + 5}) {
+    SCOPED_TRACE("runs of " + std::to_string(run));
+    seeker->results.clear();
+    seeker->routes.clear();
+    ASSERT_EQ(seeker->findPath(zp::Vector(9, 9)), 0);
+    int taken = 0;
+    while (taken < steps_needed) {
+      ASSERT_TRUE(seeker->results.empty()) << "ended after " << taken << " steps";
+      int ran = manager().cycleSteps(run);
+      ASSERT_EQ(ran, std::min(run, steps_needed - taken));
+      taken += ran;
+    }
+    EXPECT_EQ(seeker->results, std::vector<int>{zp::PATH_FOUND});
+    EXPECT_EQ(seeker->routes, std::vector<std::string>{route});
+    EXPECT_EQ(manager().cycleSteps(run), 0);
+  }
+  // A cycle with time to spare runs the same steps.
+  ASSERT_EQ(seeker->findPath(zp::Vector(9, 9)), 0);
+  EXPECT_EQ(manager().cycle(1000), steps_needed);
 }
 
 // A corridor of 20000 cells takes far longer than one millisecond to search,
