@@ -30,7 +30,7 @@ int cellsIn(float extent) {
   return static_cast<int>(extent);
 }
 
-// About 14 bytes a cell: a 4096 x 4096 world is the largest one searched.
+// About 18 bytes a cell: a 4096 x 4096 world is the largest one searched.
 constexpr size_t MAX_GRAPH_CELLS = size_t(1) << 24;
 
 // A step to a neighbour: the square root of dx * dx + dy * dy, in double
@@ -117,6 +117,7 @@ std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) 
   storage->nodes.reset(static_cast<Node*>(std::calloc(count, sizeof(Node))));
   if (!storage->marks || !storage->nodes) throw std::bad_alloc();
   storage->discovered.reset(new uint32_t[count]);
+  storage->place.reset(new uint32_t[count]);
   storage->swept.reset(new uint32_t[chunks]());
   return storage;
 }
@@ -368,26 +369,33 @@ bool PathFind::blockedAt(int x, int y) {
 
 namespace {
 
-// Four-way heaps of keys, the smallest at the front.
+// Four-way heaps of keys, the smallest at the front, with the place of each
+// key kept by the discovery number in its low half, so that a key can be
+// lowered where it stands.
+
+uint32_t slotOf(uint64_t key) { return UINT32_MAX - static_cast<uint32_t>(key); }
 
 // Puts the key into the hole, or above it where it belongs.
-void siftUp(uint64_t* heap, size_t hole, uint64_t key) {
+void siftUp(uint64_t* heap, uint32_t* place, size_t hole, uint64_t key) {
   while (hole > 0) {
     size_t parent = (hole - 1) / 4;
-    if (heap[parent] <= key) break;
-    heap[hole] = heap[parent];
+    uint64_t above = heap[parent];
+    if (above <= key) break;
+    heap[hole] = above;
+    place[slotOf(above)] = static_cast<uint32_t>(hole);
     hole = parent;
   }
   heap[hole] = key;
+  place[slotOf(key)] = static_cast<uint32_t>(hole);
 }
 
-void heapPush(std::vector<uint64_t>& heap_keys, uint64_t key) {
+void heapPush(std::vector<uint64_t>& heap_keys, uint32_t* place, uint64_t key) {
   heap_keys.push_back(key);
-  siftUp(heap_keys.data(), heap_keys.size() - 1, key);
+  siftUp(heap_keys.data(), place, heap_keys.size() - 1, key);
 }
 
 // Takes the smallest key out; the heap must not be empty.
-uint64_t heapPop(std::vector<uint64_t>& heap_keys) {
+uint64_t heapPop(std::vector<uint64_t>& heap_keys, uint32_t* place) {
   uint64_t top = heap_keys.front();
   uint64_t last = heap_keys.back();
   heap_keys.pop_back();
@@ -411,7 +419,9 @@ uint64_t heapPop(std::vector<uint64_t>& heap_keys) {
     uint64_t ab_key = b < a ? b : a;
     size_t cd = d < c ? child + 3 : child + 2;
     uint64_t cd_key = d < c ? d : c;
-    heap[hole] = cd_key < ab_key ? cd_key : ab_key;
+    uint64_t smallest = cd_key < ab_key ? cd_key : ab_key;
+    heap[hole] = smallest;
+    place[slotOf(smallest)] = static_cast<uint32_t>(hole);
     hole = cd_key < ab_key ? cd : ab;
   }
   size_t child = hole * 4 + 1;
@@ -420,9 +430,10 @@ uint64_t heapPop(std::vector<uint64_t>& heap_keys) {
     for (size_t c = child + 1; c < size; c++)
       if (heap[c] < heap[best]) best = c;
     heap[hole] = heap[best];
+    place[slotOf(heap[hole])] = static_cast<uint32_t>(hole);
     hole = best;
   }
-  siftUp(heap, hole, last);
+  siftUp(heap, place, hole, last);
   return top;
 }
 
@@ -434,18 +445,18 @@ uint64_t PathFind::openKey(float f, uint32_t sequence) {
   return (static_cast<uint64_t>(bits) << 32) | (UINT32_MAX - sequence);
 }
 
-void PathFind::pushOpen(uint64_t key) { heapPush(store->open_heap, key); }
+void PathFind::pushOpen(uint64_t key) { heapPush(store->open_heap, store->place.get(), key); }
+
+void PathFind::lowerOpen(uint64_t key) {
+  uint32_t* place = store->place.get();
+  siftUp(store->open_heap.data(), place, place[slotOf(key)], key);
+}
 
 bool PathFind::popOpen(int& i) {
   std::vector<uint64_t>& open_heap = store->open_heap;
-  while (!open_heap.empty()) {
-    uint64_t key = heapPop(open_heap);
-    int cell = static_cast<int>(store->discovered[UINT32_MAX - static_cast<uint32_t>(key)]);
-    if (visitOf(store->marks[cell]) != visitMark(OPEN)) continue;
-    i = cell;
-    return true;
-  }
-  return false;
+  if (open_heap.empty()) return false;
+  i = static_cast<int>(store->discovered[slotOf(heapPop(open_heap, store->place.get()))]);
+  return true;
 }
 
 int PathFind::cycleOnce() {
@@ -567,19 +578,18 @@ int PathFind::expand() {
     if (!discovered_now && g_new > node.g) return;
     float to_goal = straightLine(to_goal_x - dx, to_goal_y - dy);
     float f_new = g_new + to_goal;
-    bool queue = true;
     if (discovered_now) {
       mark = (mark & BLOCKED_BITS) | open_mark;
       node.discovery = sequence;
       discovered[sequence++] = static_cast<uint32_t>(i);
       ++open;
-    } else {
-      // An unchanged f keeps the entry already queued.
-      queue = f_new != node.g + to_goal;
+      pushOpen(openKey(f_new, node.discovery));
+    } else if (f_new != node.g + to_goal) {
+      // A lower f moves the cell's entry up; an unchanged one leaves it.
+      lowerOpen(openKey(f_new, node.discovery));
     }
     marks[i] = static_cast<uint16_t>((mark & ~uint32_t(PARENT_BITS)) | (move << PARENT_SHIFT));
     node.g = g_new;
-    if (queue) pushOpen(openKey(f_new, node.discovery));
   };
 
   // Neighbours row by row from above, left to right: the order decides which

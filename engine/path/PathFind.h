@@ -81,8 +81,8 @@ class PathFind {
   // list from its end that takes only a strictly smaller f would pick them:
   // smallest f first (f is never negative, so its bits order as it does),
   // among equal f the latest discovered. Its low half names the cell by its
-  // discovery number. An entry goes stale once its cell is closed; a cell's
-  // newest entry always sorts first among its own, since its f only falls.
+  // discovery number. Each open cell has one entry, lowered where it stands
+  // when the cell's f falls.
   static uint64_t openKey(float f, uint32_t sequence);
 
   // What a search keeps of an open or closed cell besides its mark. Its f is
@@ -122,8 +122,11 @@ class PathFind {
     int chunks_across = 0;
     // The cell of each discovery number of the current search.
     std::unique_ptr<uint32_t[]> discovered;
-    // A four-way heap of open entries, smallest key at the front.
+    // A four-way heap of open entries, one per open cell, smallest key at
+    // the front.
     std::vector<uint64_t> open_heap;
+    // Where in the heap the entry of each discovery number stands.
+    std::unique_ptr<uint32_t[]> place;
     // The solid objects of the chunk being swept.
     std::vector<SpatialGrid::Hit> solids;
     uint32_t search = 0;
@@ -208,6 +211,8 @@ class PathFind {
   // empty.
   bool popOpen(int& i);
   void pushOpen(uint64_t key);
+  // Moves an open cell's entry to its lower key.
+  void lowerOpen(uint64_t key);
 
   Object* p_object;
   Object* p_target;
