@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
@@ -55,6 +59,44 @@ float straightLine(int64_t dx, int64_t dy) {
 }
 
 }  // namespace
+
+uint32_t PathFind::openMoves(const uint16_t* p, int w, uint32_t closed_mark) {
+  // Bits 0-3 the row above, 4-7 the cell's own row, 8-11 the row below.
+  uint32_t blocked_cells;
+  uint32_t closed_cells;
+#if defined(__SSE2__)
+  __m128i upper = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p - w - 1)),
+                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p - 1)));
+  __m128i lower = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w - 1));
+  const __m128i blocked_bit = _mm_set1_epi16(static_cast<short>(BLOCKED));
+  const __m128i visit_bits = _mm_set1_epi16(static_cast<short>(~uint32_t(BLOCKED_BITS | PARENT_BITS)));
+  const __m128i closed = _mm_set1_epi16(static_cast<short>(closed_mark));
+  blocked_cells = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(upper, blocked_bit), blocked_bit),
+                                        _mm_cmpeq_epi16(_mm_and_si128(lower, blocked_bit), blocked_bit))));
+  closed_cells = static_cast<uint32_t>(
+      _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(upper, visit_bits), closed),
+                                        _mm_cmpeq_epi16(_mm_and_si128(lower, visit_bits), closed))));
+#else
+  blocked_cells = 0;
+  closed_cells = 0;
+  for (int row = 0; row < 3; row++) {
+    const uint16_t* cells = p + (row - 1) * w - 1;
+    for (int column = 0; column < 4; column++) {
+      blocked_cells |= uint32_t((cells[column] & BLOCKED) != 0) << (row * 4 + column);
+      closed_cells |= uint32_t(visitOf(cells[column]) == closed_mark) << (row * 4 + column);
+    }
+  }
+#endif
+  // Into move order: the row above, then left and right, then the row below.
+  auto moves = [](uint32_t cells) {
+    return (cells & 7) | ((cells >> 1) & 8) | ((cells >> 2) & 16) | ((cells >> 3) & 0xE0);
+  };
+  uint32_t b = moves(blocked_cells);
+  uint32_t cornered = ((b >> 3) & (b >> 1) & 1) | (((b >> 1) & (b >> 4) & 1) << 2) |
+                      (((b >> 3) & (b >> 6) & 1) << 5) | (((b >> 4) & (b >> 6) & 1) << 7);
+  return ~(b | moves(closed_cells) | cornered) & 0xFF;
+}
 
 PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target)
     : p_object(p_o),
@@ -113,7 +155,8 @@ std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) 
   // are zero until first written: a search that stays local never touches
   // most of them.
   size_t count = cells > 0 ? cells : 1;
-  storage->marks.reset(static_cast<uint16_t*>(std::calloc(count, sizeof(uint16_t))));
+  // One cell more than the graph: openMoves looks one beyond the last.
+  storage->marks.reset(static_cast<uint16_t*>(std::calloc(count + 1, sizeof(uint16_t))));
   storage->nodes.reset(static_cast<Node*>(std::calloc(count, sizeof(Node))));
   if (!storage->marks || !storage->nodes) throw std::bad_alloc();
   storage->discovered.reset(new uint32_t[count]);
@@ -565,13 +608,9 @@ int PathFind::expand() {
   }
   auto blocked = [marks](int i) { return (marks[i] & BLOCKED) != 0; };
 
-  // The neighbour (x + dx, y + dy) at index i, reached with a step to cost
-  // g_new. A diagonal may pass one blocked corner, not two.
-  auto consider = [&](int dx, int dy, uint32_t move, float g_new) {
-    int i = here + dy * w + dx;
+  // The neighbour (x + dx, y + dy) at index i, open to a step to cost g_new.
+  auto reach = [&](int i, int dx, int dy, uint32_t move, float g_new) {
     uint32_t mark = marks[i];
-    if ((mark & BLOCKED) || visitOf(mark) == closed_mark) return;
-    if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(here + dy * w)) return;
     bool discovered_now = visitOf(mark) != open_mark;
     Node& node = nodes[i];
     // An equal cost replaces the recorded parent too.
@@ -593,22 +632,28 @@ int PathFind::expand() {
   };
 
   // Neighbours row by row from above, left to right: the order decides which
-  // of two equally good cells is discovered, and so expanded, first.
+  // of two equally good cells is discovered, and so expanded, first. A
+  // diagonal may pass one blocked corner, not two.
   if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
-    consider(-1, -1, 0, diagonal);
-    consider(0, -1, 1, straight);
-    consider(1, -1, 2, diagonal);
-    consider(-1, 0, 3, straight);
-    consider(1, 0, 4, straight);
-    consider(-1, 1, 5, diagonal);
-    consider(0, 1, 6, straight);
-    consider(1, 1, 7, diagonal);
+    uint32_t moves = openMoves(marks + here, w, closed_mark);
+    if (moves & 1) reach(here - w - 1, -1, -1, 0, diagonal);
+    if (moves & 2) reach(here - w, 0, -1, 1, straight);
+    if (moves & 4) reach(here - w + 1, 1, -1, 2, diagonal);
+    if (moves & 8) reach(here - 1, -1, 0, 3, straight);
+    if (moves & 16) reach(here + 1, 1, 0, 4, straight);
+    if (moves & 32) reach(here + w - 1, -1, 1, 5, diagonal);
+    if (moves & 64) reach(here + w, 0, 1, 6, straight);
+    if (moves & 128) reach(here + w + 1, 1, 1, 7, diagonal);
   } else {
     for (uint32_t move = 0; move < 8; move++) {
       int dx = NEIGHBOURS[move][0];
       int dy = NEIGHBOURS[move][1];
       if (!inBounds(x + dx, y + dy, width, height)) continue;
-      consider(dx, dy, move, dx != 0 && dy != 0 ? diagonal : straight);
+      int i = here + dy * w + dx;
+      uint32_t mark = marks[i];
+      if ((mark & BLOCKED) || visitOf(mark) == closed_mark) continue;
+      if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(here + dy * w)) continue;
+      reach(i, dx, dy, move, dx != 0 && dy != 0 ? diagonal : straight);
     }
   }
   next_sequence = sequence;

@@ -207,6 +207,13 @@ class PathFind {
     if (store->swept[chunk] != store->sweep) sweepChunk(x >> CHUNK_SHIFT, y >> CHUNK_SHIFT);
   }
   void sweepChunk(int chunk_x, int chunk_y);
+  // A bit per move in NEIGHBOURS (by its number) to a neighbour of the cell
+  // at p, in a graph w cells wide, that is neither blocked nor closed and,
+  // for a diagonal, not between two blocked cells. Reads four cells from one
+  // left of the cell in each of the three rows at once, so the cell must
+  // have a neighbour on every side and the storage hold a cell beyond its
+  // last; the blocked states must be swept.
+  static uint32_t openMoves(const uint16_t* p, int w, uint32_t closed_mark);
   // The open cell to expand next, by its index; false when the open list is
   // empty.
   bool popOpen(int& i);
