@@ -69,10 +69,11 @@ int PathManager::sweep(More more, Span span) {
 int PathManager::cycle(int time_limit) {
   int limit = std::max(min_cycle_time, time_limit);
   Clock clock;
-  // The clock is read after every few steps (a reading costs about as much
-  // as a search step, a few steps far less than a millisecond); that reading
-  // serves both the end of the sweep and the end of the cycle.
-  constexpr int STEPS_PER_READING = 8;
+  // The clock is read after every few dozen steps (a reading costs about as
+  // much as a search step, 32 steps a few microseconds, far less than the
+  // millisecond the limit counts in); that reading serves both the end of
+  // the sweep and the end of the cycle.
+  constexpr int STEPS_PER_READING = 32;
   int elapsed = clock.split() / 1000;
   int steps = sweep(
       [&](int steps_run, bool after_step) {
