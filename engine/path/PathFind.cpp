@@ -60,7 +60,7 @@ float straightLine(int64_t dx, int64_t dy) {
 
 }  // namespace
 
-uint32_t PathFind::openMoves(const uint16_t* p, int w, uint32_t closed_mark) {
+inline uint32_t PathFind::openMoves(const uint16_t* p, int w, uint32_t closed_mark) {
   // Bits 0-3 the row above, 4-7 the cell's own row, 8-11 the row below.
   uint32_t blocked_cells;
   uint32_t closed_cells;
@@ -568,7 +568,11 @@ int PathFind::expand() {
   uint16_t* marks = store->marks.get();
   const uint32_t open_mark = visitMark(OPEN);
   const uint32_t closed_mark = visitMark(CLOSED);
-  marks[here] = static_cast<uint16_t>((marks[here] & (BLOCKED_BITS | PARENT_BITS)) | closed_mark);
+  // The cell is closed once its neighbours' marks are read: a wide read
+  // just after a narrow write into it waits until the write is done.
+  auto close = [&] {
+    marks[here] = static_cast<uint16_t>((marks[here] & (BLOCKED_BITS | PARENT_BITS)) | closed_mark);
+  };
 
   if (x == goal.first && y == goal.second) found = true;
   if (p_target) {
@@ -581,7 +585,10 @@ int PathFind::expand() {
       goal = {x, y};
     }
   }
-  if (found) return PATH_FOUND;
+  if (found) {
+    close();
+    return PATH_FOUND;
+  }
 
   const int width = bounds_width;
   const int height = bounds_height;
@@ -636,6 +643,7 @@ int PathFind::expand() {
   // diagonal may pass one blocked corner, not two.
   if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
     uint32_t moves = openMoves(marks + here, w, closed_mark);
+    close();
     if (moves & 1) reach(here - w - 1, -1, -1, 0, diagonal);
     if (moves & 2) reach(here - w, 0, -1, 1, straight);
     if (moves & 4) reach(here - w + 1, 1, -1, 2, diagonal);
@@ -645,6 +653,7 @@ int PathFind::expand() {
     if (moves & 64) reach(here + w, 0, 1, 6, straight);
     if (moves & 128) reach(here + w + 1, 1, 1, 7, diagonal);
   } else {
+    close();
     for (uint32_t move = 0; move < 8; move++) {
       int dx = NEIGHBOURS[move][0];
       int dy = NEIGHBOURS[move][1];
