@@ -28,8 +28,8 @@ class PathManager : public Manager {
   /// Steps the pending searches in turn, sweep after sweep, for time_limit
   /// milliseconds (at least a tenth of the frame time); a search that ends is
   /// reported to its object as an EventPath, whether the object is active or not.
-  /// Returns the number of search steps (cycleOnce calls) it ran, which a
-  /// recording keeps so that a replay makes the same progress.
+  /// Returns the number of search steps (each what one cycleOnce call does)
+  /// it ran, which a recording keeps so that a replay makes the same progress.
   int cycle(int time_limit);
   /// Runs exactly count search steps over the pending searches, in the order
   /// cycle would run them, with no clock: a replay's path finding, step for
