@@ -488,20 +488,6 @@ uint64_t PathFind::openKey(float f, uint32_t sequence) {
   return (static_cast<uint64_t>(bits) << 32) | (UINT32_MAX - sequence);
 }
 
-void PathFind::pushOpen(uint64_t key) { heapPush(store->open_heap, store->place.get(), key); }
-
-void PathFind::lowerOpen(uint64_t key) {
-  uint32_t* place = store->place.get();
-  siftUp(store->open_heap.data(), place, place[slotOf(key)], key);
-}
-
-bool PathFind::popOpen(int& i) {
-  std::vector<uint64_t>& open_heap = store->open_heap;
-  if (open_heap.empty()) return false;
-  i = static_cast<int>(store->discovered[slotOf(heapPop(open_heap, store->place.get()))]);
-  return true;
-}
-
 int PathFind::cycleOnce() {
   int taken;
   return cycleMany(1, taken);
@@ -511,12 +497,7 @@ int PathFind::cycleMany(int count, int& taken) {
   taken = 1;
   try {
     int result = prepare();
-    while (result == PATH_SEARCHING) {
-      result = expand();
-      if (result != PATH_SEARCHING || taken >= count) break;
-      taken++;
-    }
-    return result;
+    return result == PATH_SEARCHING ? expand(count, taken) : result;
   } catch (const std::bad_alloc&) {
     LogManager::getInstance().writeLog("PathFind::cycleOnce(): Error! out of memory.  Cannot find path.");
     return PATH_FAILED;
@@ -551,123 +532,136 @@ int PathFind::prepare() {
   return PATH_SEARCHING;
 }
 
-int PathFind::expand() {
-  int here;
-  if (!popOpen(here)) {
-    if (!inGraph(start.first, start.second)) {
-      LogManager::getInstance().writeLog(
-          "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.", start.first, start.second);
-      return PATH_FAILED;
-    }
-    here = index(start.first, start.second);
-  } else {
-    --open_count;
-  }
-  const int x = here % graph_width;
-  const int y = here / graph_width;
-  uint16_t* marks = store->marks.get();
+int PathFind::expand(int count, int& taken) {
+  uint16_t* const marks = store->marks.get();
+  Node* const nodes = store->nodes.get();
+  uint32_t* const discovered = store->discovered.get();
+  uint32_t* const place = store->place.get();
+  std::vector<uint64_t>& open_heap = store->open_heap;
   const uint32_t open_mark = visitMark(OPEN);
   const uint32_t closed_mark = visitMark(CLOSED);
-  // The cell is closed once its neighbours' marks are read: a wide read
-  // just after a narrow write into it waits until the write is done.
-  auto close = [&] {
-    marks[here] = static_cast<uint16_t>((marks[here] & (BLOCKED_BITS | PARENT_BITS)) | closed_mark);
-  };
-
-  if (x == goal.first && y == goal.second) found = true;
-  if (p_target) {
-    Box at_cell = getWorldBox(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
-    Box there = getWorldBox(p_target, Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
-    if (boxIntersectsBox(at_cell, there)) {
-      found = true;
-      // Which cells are blocked depends on the goal.
-      if (goal != std::make_pair(x, y)) forgetBlocked();
-      goal = {x, y};
-    }
-  }
-  if (found) {
-    close();
-    return PATH_FOUND;
-  }
-
   const int width = bounds_width;
   const int height = bounds_height;
   const int w = graph_width;
-  Node* nodes = store->nodes.get();
-  uint32_t* discovered = store->discovered.get();
   uint32_t sequence = next_sequence;
   int open = open_count;
-  const float g = nodes[here].g;
-  const float straight = STRAIGHT_STEP + g;
-  const float diagonal = DIAGONAL_STEP + g;
-  // The goal's offset from this cell; a neighbour's is one off it.
-  const int64_t to_goal_x = static_cast<int64_t>(goal.first) - x;
-  const int64_t to_goal_y = static_cast<int64_t>(goal.second) - y;
-
-  // The blocked states of the neighbours: one chunk away from a chunk's
-  // edges, several at them.
-  if (((x + 1) & (CHUNK - 1)) < 2 || ((y + 1) & (CHUNK - 1)) < 2) {
-    for (int dy = -1; dy <= 1; dy++)
-      for (int dx = -1; dx <= 1; dx++)
-        if (inGraph(x + dx, y + dy)) ensureSwept(x + dx, y + dy);
-  } else {
-    ensureSwept(x, y);
-  }
-  auto blocked = [marks](int i) { return (marks[i] & BLOCKED) != 0; };
-
-  // The neighbour (x + dx, y + dy) at index i, open to a step to cost g_new.
-  auto reach = [&](int i, int dx, int dy, uint32_t move, float g_new) {
-    uint32_t mark = marks[i];
-    bool discovered_now = visitOf(mark) != open_mark;
-    Node& node = nodes[i];
-    // An equal cost replaces the recorded parent too.
-    if (!discovered_now && g_new > node.g) return;
-    float to_goal = straightLine(to_goal_x - dx, to_goal_y - dy);
-    float f_new = g_new + to_goal;
-    if (discovered_now) {
-      mark = (mark & BLOCKED_BITS) | open_mark;
-      node.discovery = sequence;
-      discovered[sequence++] = static_cast<uint32_t>(i);
-      ++open;
-      pushOpen(openKey(f_new, node.discovery));
-    } else if (f_new != node.g + to_goal) {
-      // A lower f moves the cell's entry up; an unchanged one leaves it.
-      lowerOpen(openKey(f_new, node.discovery));
-    }
-    marks[i] = static_cast<uint16_t>((mark & ~uint32_t(PARENT_BITS)) | (move << PARENT_SHIFT));
-    node.g = g_new;
+  // What the loop keeps in locals goes back to the search when it stops.
+  auto stop = [&](int result) {
+    next_sequence = sequence;
+    open_count = open;
+    return result;
   };
 
-  // Neighbours row by row from above, left to right: the order decides which
-  // of two equally good cells is discovered, and so expanded, first. A
-  // diagonal may pass one blocked corner, not two.
-  if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
-    uint32_t moves = openMoves(marks + here, w, closed_mark);
-    close();
-    if (moves & 1) reach(here - w - 1, -1, -1, 0, diagonal);
-    if (moves & 2) reach(here - w, 0, -1, 1, straight);
-    if (moves & 4) reach(here - w + 1, 1, -1, 2, diagonal);
-    if (moves & 8) reach(here - 1, -1, 0, 3, straight);
-    if (moves & 16) reach(here + 1, 1, 0, 4, straight);
-    if (moves & 32) reach(here + w - 1, -1, 1, 5, diagonal);
-    if (moves & 64) reach(here + w, 0, 1, 6, straight);
-    if (moves & 128) reach(here + w + 1, 1, 1, 7, diagonal);
-  } else {
-    close();
-    for (uint32_t move = 0; move < 8; move++) {
-      int dx = NEIGHBOURS[move][0];
-      int dy = NEIGHBOURS[move][1];
-      if (!inBounds(x + dx, y + dy, width, height)) continue;
-      int i = here + dy * w + dx;
-      uint32_t mark = marks[i];
-      if ((mark & BLOCKED) || visitOf(mark) == closed_mark) continue;
-      if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(here + dy * w)) continue;
-      reach(i, dx, dy, move, dx != 0 && dy != 0 ? diagonal : straight);
+  for (;; taken++) {
+    int here;
+    if (open_heap.empty()) {
+      if (!inGraph(start.first, start.second)) {
+        LogManager::getInstance().writeLog(
+            "PathFind::cycleOnce(): start cell (%d,%d) outside the world.  Cannot find path.", start.first,
+            start.second);
+        return stop(PATH_FAILED);
+      }
+      here = index(start.first, start.second);
+    } else {
+      here = static_cast<int>(discovered[slotOf(heapPop(open_heap, place))]);
+      --open;
     }
+    const int x = here % w;
+    const int y = here / w;
+    // The cell is closed once its neighbours' marks are read: a wide read
+    // just after a narrow write into it waits until the write is done.
+    auto close = [&] {
+      marks[here] = static_cast<uint16_t>((marks[here] & (BLOCKED_BITS | PARENT_BITS)) | closed_mark);
+    };
+
+    if (x == goal.first && y == goal.second) found = true;
+    if (p_target) {
+      Box at_cell = getWorldBox(p_object, Vector(static_cast<float>(x), static_cast<float>(y)));
+      Box there = getWorldBox(p_target, Vector(static_cast<float>(goal.first), static_cast<float>(goal.second)));
+      if (boxIntersectsBox(at_cell, there)) {
+        found = true;
+        // Which cells are blocked depends on the goal.
+        if (goal != std::make_pair(x, y)) forgetBlocked();
+        goal = {x, y};
+      }
+    }
+    if (found) {
+      close();
+      return stop(PATH_FOUND);
+    }
+
+    const float g = nodes[here].g;
+    const float straight = STRAIGHT_STEP + g;
+    const float diagonal = DIAGONAL_STEP + g;
+    // The goal's offset from this cell; a neighbour's is one off it.
+    const int64_t to_goal_x = static_cast<int64_t>(goal.first) - x;
+    const int64_t to_goal_y = static_cast<int64_t>(goal.second) - y;
+
+    // The blocked states of the neighbours: one chunk away from a chunk's
+    // edges, several at them.
+    if (((x + 1) & (CHUNK - 1)) < 2 || ((y + 1) & (CHUNK - 1)) < 2) {
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+          if (inGraph(x + dx, y + dy)) ensureSwept(x + dx, y + dy);
+    } else {
+      ensureSwept(x, y);
+    }
+    auto blocked = [marks](int i) { return (marks[i] & BLOCKED) != 0; };
+
+    // The neighbour (x + dx, y + dy) at index i, open to a step to cost g_new.
+    auto reach = [&](int i, int dx, int dy, uint32_t move, float g_new) {
+      uint32_t mark = marks[i];
+      bool discovered_now = visitOf(mark) != open_mark;
+      Node& node = nodes[i];
+      // An equal cost replaces the recorded parent too.
+      if (!discovered_now && g_new > node.g) return;
+      float to_goal = straightLine(to_goal_x - dx, to_goal_y - dy);
+      float f_new = g_new + to_goal;
+      if (discovered_now) {
+        mark = (mark & BLOCKED_BITS) | open_mark;
+        node.discovery = sequence;
+        discovered[sequence++] = static_cast<uint32_t>(i);
+        ++open;
+        heapPush(open_heap, place, openKey(f_new, node.discovery));
+      } else if (f_new != node.g + to_goal) {
+        // A lower f moves the cell's entry up; an unchanged one leaves it.
+        uint64_t key = openKey(f_new, node.discovery);
+        siftUp(open_heap.data(), place, place[slotOf(key)], key);
+      }
+      marks[i] = static_cast<uint16_t>((mark & ~uint32_t(PARENT_BITS)) | (move << PARENT_SHIFT));
+      node.g = g_new;
+    };
+
+    // Neighbours row by row from above, left to right: the order decides
+    // which of two equally good cells is discovered, and so expanded, first.
+    // A diagonal may pass one blocked corner, not two.
+    if (x > 0 && y > 0 && x + 1 < width && y + 1 < height) {
+      uint32_t moves = openMoves(marks + here, w, closed_mark);
+      close();
+      if (moves & 1) reach(here - w - 1, -1, -1, 0, diagonal);
+      if (moves & 2) reach(here - w, 0, -1, 1, straight);
+      if (moves & 4) reach(here - w + 1, 1, -1, 2, diagonal);
+      if (moves & 8) reach(here - 1, -1, 0, 3, straight);
+      if (moves & 16) reach(here + 1, 1, 0, 4, straight);
+      if (moves & 32) reach(here + w - 1, -1, 1, 5, diagonal);
+      if (moves & 64) reach(here + w, 0, 1, 6, straight);
+      if (moves & 128) reach(here + w + 1, 1, 1, 7, diagonal);
+    } else {
+      close();
+      for (uint32_t move = 0; move < 8; move++) {
+        int dx = NEIGHBOURS[move][0];
+        int dy = NEIGHBOURS[move][1];
+        if (!inBounds(x + dx, y + dy, width, height)) continue;
+        int i = here + dy * w + dx;
+        uint32_t mark = marks[i];
+        if ((mark & BLOCKED) || visitOf(mark) == closed_mark) continue;
+        if (dx != 0 && dy != 0 && blocked(here + dx) && blocked(here + dy * w)) continue;
+        reach(i, dx, dy, move, dx != 0 && dy != 0 ? diagonal : straight);
+      }
+    }
+    if (open == 0) return stop(PATH_FAILED);
+    if (taken >= count) return stop(PATH_SEARCHING);
   }
-  next_sequence = sequence;
-  open_count = open;
-  return open_count > 0 ? PATH_SEARCHING : PATH_FAILED;
 }
 
 Path PathFind::getPath() const {

@@ -183,8 +183,9 @@ class PathFind {
   // The part of a step that checks whether the search can run and looks at
   // the world if it may have changed: PATH_SEARCHING when it can go on.
   int prepare();
-  // The rest of a step: expands the most promising open cell.
-  int expand();
+  // The rest of cycleMany: expands the most promising open cell, step after
+  // step, counting the steps in taken (which counts the first already).
+  int expand(int count, int& taken);
   // getPath without the guard against running out of memory.
   Path route() const;
   int index(int x, int y) const { return y * graph_width + x; }
@@ -214,12 +215,6 @@ class PathFind {
   // have a neighbour on every side and the storage hold a cell beyond its
   // last; the blocked states must be swept.
   static uint32_t openMoves(const uint16_t* p, int w, uint32_t closed_mark);
-  // The open cell to expand next, by its index; false when the open list is
-  // empty.
-  bool popOpen(int& i);
-  void pushOpen(uint64_t key);
-  // Moves an open cell's entry to its lower key.
-  void lowerOpen(uint64_t key);
 
   Object* p_object;
   Object* p_target;
