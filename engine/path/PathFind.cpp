@@ -452,8 +452,10 @@ uint64_t heapPop(std::vector<uint64_t>& heap_keys, uint32_t* place) {
   for (;;) {
     size_t child = hole * 4 + 1;
     if (child + 4 > size) break;
-    // The smallest of the four children, chosen without branches: which one
-    // wins is unpredictable.
+    // The smallest of the four children: each pair is settled without a
+    // branch; the compiler makes a jump of the last choice, which measured
+    // faster than a mask where one search repeats on a small map and a
+    // little slower on a large one.
     uint64_t a = heap[child];
     uint64_t b = heap[child + 1];
     uint64_t c = heap[child + 2];
