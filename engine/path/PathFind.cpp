@@ -149,7 +149,7 @@ std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) 
   storage->width = width;
   storage->height = height;
   storage->chunks_across = (width + CHUNK - 1) >> CHUNK_SHIFT;
-  size_t chunks =
+  storage->chunk_count =
       static_cast<size_t>(storage->chunks_across) * static_cast<size_t>((height + CHUNK - 1) >> CHUNK_SHIFT);
   // Zeroed by the allocator, which for a large graph hands out pages that
   // are zero until first written: a search that stays local never touches
@@ -161,7 +161,7 @@ std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) 
   if (!storage->marks || !storage->nodes) throw std::bad_alloc();
   storage->discovered.reset(new uint32_t[count]);
   storage->place.reset(new uint32_t[count]);
-  storage->swept.reset(new uint32_t[chunks]());
+  storage->swept.reset(new uint32_t[storage->chunk_count]());
   return storage;
 }
 
@@ -179,13 +179,17 @@ bool sameBox(Box a, Box b) {
 // A HARD seeker is left out of its own obstacles; any other is none of them.
 const Object* excludedSeeker(const Object* p_o) { return p_o->getSolidness() == HARD ? p_o : nullptr; }
 
+// Whether the solid object's box holds the point (boxContainsPosition's
+// comparisons).
+bool holds(const SpatialGrid::Hit& solid, float x, float y) {
+  return solid.x <= x && x <= solid.far_x && solid.y <= y && y <= solid.far_y;
+}
+
 }  // namespace
 
 void PathFind::forgetBlocked() {
   if (++store->sweep == 0) {
-    size_t chunks =
-        static_cast<size_t>(store->chunks_across) * static_cast<size_t>((store->height + CHUNK - 1) >> CHUNK_SHIFT);
-    std::fill(store->swept.get(), store->swept.get() + chunks, 0u);
+    std::fill(store->swept.get(), store->swept.get() + store->chunk_count, 0u);
     store->sweep = 1;
   }
   store->marks_known = p_object != nullptr;
@@ -197,18 +201,17 @@ void PathFind::forgetBlocked() {
   store->goal_held = false;
 }
 
+bool PathFind::sameWorldAndSeeker() const {
+  return store->hard_version == WorldManager::getInstance().getSceneGraph().getHardVersion() &&
+         sameBox(store->seeker_box, p_object->getBox()) && store->p_excluded == excludedSeeker(p_object);
+}
+
 void PathFind::checkBlocked() {
-  if (!p_object) return;
-  if (store->hard_version != WorldManager::getInstance().getSceneGraph().getHardVersion() ||
-      !sameBox(store->seeker_box, p_object->getBox()) || store->p_excluded != excludedSeeker(p_object))
-    forgetBlocked();
+  if (p_object && !sameWorldAndSeeker()) forgetBlocked();
 }
 
 bool PathFind::marksHold() {
-  if (!p_object || !store->marks_known) return false;
-  if (store->hard_version != WorldManager::getInstance().getSceneGraph().getHardVersion() ||
-      !sameBox(store->seeker_box, p_object->getBox()) || store->p_excluded != excludedSeeker(p_object))
-    return false;
+  if (!p_object || !store->marks_known || !sameWorldAndSeeker()) return false;
   if (goal == store->marks_goal) return true;
   // A goal held by no HARD object frees no cell: the marks for one such goal
   // are the marks for another.
@@ -223,7 +226,7 @@ bool PathFind::goalHeld() {
   std::vector<SpatialGrid::Hit>& hits = store->solids;
   WorldManager::getInstance().getSceneGraph().solidBoxesMeeting(Box(Vector(goal_x, goal_y), 0, 0), p_object, hits);
   for (const SpatialGrid::Hit& hit : hits)
-    if (hit.tag && hit.x <= goal_x && goal_x <= hit.far_x && hit.y <= goal_y && goal_y <= hit.far_y) return true;
+    if (hit.tag && holds(hit, goal_x, goal_y)) return true;
   return false;
 }
 
@@ -386,9 +389,8 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
     if (!across.cells(solid.x, solid.far_x, x_from, x_to)) continue;
     if (!down.cells(solid.y, solid.far_y, y_from, y_to)) continue;
     // Only the first HARD object at a cell decides: one that holds the goal
-    // (boxContainsPosition's comparisons) never blocks, so that a goal inside
-    // an obstacle stays reachable.
-    bool holds_goal = solid.x <= goal_x && goal_x <= solid.far_x && solid.y <= goal_y && goal_y <= solid.far_y;
+    // never blocks, so that a goal inside an obstacle stays reachable.
+    bool holds_goal = holds(solid, goal_x, goal_y);
     if (holds_goal) store->goal_held = true;
     uint16_t mark = holds_goal ? uint16_t(DECIDED) : uint16_t(DECIDED | BLOCKED);
     for (int y = y_from; y <= y_to; y++) {

@@ -120,6 +120,7 @@ class PathFind {
     // Per chunk of CHUNK x CHUNK cells, the sweep that last worked it out.
     std::unique_ptr<uint32_t[]> swept;
     int chunks_across = 0;
+    size_t chunk_count = 0;
     // The cell of each discovery number of the current search.
     std::unique_ptr<uint32_t[]> discovered;
     // A four-way heap of open entries, one per open cell, smallest key at
@@ -172,6 +173,9 @@ class PathFind {
   void checkBlocked();
   // Whether the marks left by the search before this one hold for it.
   bool marksHold();
+  // Whether the HARD objects and the seeker are as the marks were worked out
+  // for; needs an object.
+  bool sameWorldAndSeeker() const;
   // Whether a HARD object other than the seeker holds the goal position.
   bool goalHeld();
 
