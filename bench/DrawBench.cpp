@@ -67,7 +67,7 @@ void presentPerCell(zp_test::PerCellDisplay& per_cell, std::vector<zp::CellBatch
   display.getCellBatch()->clear();
   // Drawing straight into the window: the display hears of it first.
   display.flush();
-  per_cell.drawCells(*display.getWindow(), cells);
+  per_cell.drawCells(*display.peekWindow(), cells);
   display.presentFrame();
 }
 
@@ -154,7 +154,7 @@ void playScreenInPlay() {
 void presentFullBatch(std::vector<zp::CellBatch::Cell>& cells) {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   zp::CellBatch& batch = *display.getCellBatch();
-  sf::RenderWindow& window = *display.getWindow();
+  sf::RenderWindow& window = *display.peekWindow();
   cells = batch.getCells();
   batch.clear();
   window.clear(batch.getBackground());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <locale>
 #include <new>
+#include <string>
 
 #include <SFML/Graphics.hpp>
 
@@ -25,6 +26,14 @@ namespace {
 // Glyphs larger than this would ask the font rasteriser for textures the
 // graphics driver cannot hold.
 constexpr float MAX_CHARACTER_SIZE = 1024.0f;
+
+// The monospaced font the engine's set-up installs, for when the configured
+// one cannot be loaded; empty where the build knows none.
+#ifdef ZP_DEFAULT_FONT
+const char* const DEFAULT_FONT = ZP_DEFAULT_FONT;
+#else
+const char* const DEFAULT_FONT = "";
+#endif
 
 }  // namespace
 
@@ -133,9 +142,16 @@ int DisplayManager::startUp() {
     p_window->setVerticalSyncEnabled(true);
 
     if (!font.loadFromFile(config.getFontFile())) {
-      log_manager.writeLog("DisplayManager::startUp(): Unable to load font from file '%s'.",
-                           config.getFontFile().c_str());
-      return -1;
+      // A game whose font went missing still shows its text in the font the
+      // engine's set-up installs, rather than not starting at all.
+      const std::string fallback = DEFAULT_FONT;
+      if (fallback.empty() || fallback == config.getFontFile() || !font.loadFromFile(fallback)) {
+        log_manager.writeLog("DisplayManager::startUp(): Unable to load font from file '%s'.",
+                             config.getFontFile().c_str());
+        return -1;
+      }
+      log_manager.writeLog("DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.",
+                           config.getFontFile().c_str(), fallback.c_str());
     }
 
     try {
@@ -451,7 +467,14 @@ int DisplayManager::getColumns() const { return window_horizontal_chars; }
 
 int DisplayManager::getRows() const { return window_vertical_chars; }
 
-sf::RenderWindow* DisplayManager::getWindow() const { return p_window.get(); }
+sf::RenderWindow* DisplayManager::getWindow() {
+  // Whoever asks for the window may draw into it: keep the order of what is
+  // drawn, and have the kept frame forget what the window holds.
+  if (p_window && isStarted()) flush();
+  return p_window.get();
+}
+
+sf::RenderWindow* DisplayManager::peekWindow() const { return p_window.get(); }
 
 const sf::Font& DisplayManager::getFont() const { return font; }
 

@@ -4,8 +4,8 @@
 /// The characters of a pass are collected; when the frame is shown, those that
 /// changed since the last frame are drawn into an image of the window kept from
 /// frame to frame, which then covers the window. Whatever draws straight into the
-/// window calls flush() first: the characters so far go in then, and the rest of
-/// the pass is drawn straight into the window too.
+/// window calls flush() first, as getWindow() does: the characters so far go in
+/// then, and the rest of the pass is drawn straight into the window too.
 ///
 /// Positions are world positions in cells; the display takes off the corner
 /// of the world manager's view. In headless mode (configuration "headless")
@@ -50,7 +50,11 @@ class DisplayManager : public Manager {
   /// - "DisplayManager::startUp(): Error! Window of %d x %d pixels and %d x %d characters not valid."
   ///   (a side of 0 or less; headless, the old geometry is kept with a warning instead);
   /// - "DisplayManager::startUp(): Unable to allocate window!" (also when there is no X display);
-  /// - "DisplayManager::startUp(): Unable to load font from file '%s'.";
+  /// - "DisplayManager::startUp(): Unable to load font from file '%s'." when
+  ///   neither the configured font nor the engine's default font (DejaVu Sans
+  ///   Mono Bold, which the set-up installs) loads; when only the configured
+  ///   one fails, start-up goes on in the default font with
+  ///   "DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.";
   /// - "DisplayManager::startUp(): Unable to allocate batch.",
   ///   "DisplayManager::startUp(): Unable to allocate rectangle." or
   ///   "DisplayManager::startUp(): Unable to allocate text." when memory runs out.
@@ -113,8 +117,17 @@ class DisplayManager : public Manager {
   int getColumns() const;
   /// Window height in cells, as taken at start-up.
   int getRows() const;
-  /// The window; null before start-up, in headless mode and after shut-down.
-  sf::RenderWindow* getWindow() const;
+  /// The window, for a game that draws into it what the engine does not
+  /// (SFML shapes, sprites, text); null before start-up, in headless mode and
+  /// after shut-down. Handing it out counts as drawing into it, as flush()
+  /// does: the characters so far go in first, the rest of the pass is drawn
+  /// on top, and the next frame is drawn whole again where the game's drawing
+  /// went, so that nothing it drew stays behind.
+  sf::RenderWindow* getWindow();
+  /// The window, to read its events, size and focus or set its view, without
+  /// drawing into it: unlike getWindow(), the frames kept are left alone.
+  /// Null as for getWindow().
+  sf::RenderWindow* peekWindow() const;
   /// The font of every glyph; empty until start-up loads it.
   const sf::Font& getFont() const;
   /// The characters collected since the last flush, for the engine's own tests

@@ -80,7 +80,7 @@ void Shape::getRGB(unsigned char& r_out, unsigned char& g_out, unsigned char& b_
 }
 
 void Shape::draw(Vector position) {
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
   if (p_window == nullptr && !DisplayManager::getInstance().isTerminal()) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;

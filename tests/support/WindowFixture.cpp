@@ -81,13 +81,13 @@ void WindowFixture::SetUp() {
   zp::Config::getInstance().reset();
   zp::Config::getInstance().loadConfig(baseConfig());
   ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
-  ASSERT_NE(zp::DisplayManager::getInstance().getWindow(), nullptr);
+  ASSERT_NE(zp::DisplayManager::getInstance().peekWindow(), nullptr);
 }
 
 void WindowFixture::TearDown() {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
   // A failed start-up can leave the window open without the manager started.
-  if (display.isStarted() || display.getWindow() != nullptr) {
+  if (display.isStarted() || display.peekWindow() != nullptr) {
     display.shutDown();
   }
   LogCapture::TearDown();
@@ -142,7 +142,7 @@ sf::Image shownPixels(void* p_display, unsigned long window, unsigned width, uns
 }
 
 sf::Image WindowFixture::capture() const {
-  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().peekWindow();
   if (p_window == nullptr) {
     ADD_FAILURE() << "capture() without a window";
     return sf::Image();
@@ -156,7 +156,7 @@ sf::Image WindowFixture::capture() const {
 }
 
 void WindowFixture::clearWindow(sf::Color color) const {
-  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = zp::DisplayManager::getInstance().peekWindow();
   if (p_window != nullptr) {
     // Drawing straight into the window: what was collected goes first.
     zp::DisplayManager::getInstance().flush();

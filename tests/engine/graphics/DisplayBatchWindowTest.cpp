@@ -128,7 +128,7 @@ class DisplayBatchWindowTest : public zp_test::WindowFixture {
     WindowFixture::SetUp();
     ASSERT_NE(display().getCellBatch(), nullptr);
     ASSERT_TRUE(reference.load());
-    const sf::Vector2u size = display().getWindow()->getSize();
+    const sf::Vector2u size = display().peekWindow()->getSize();
     p_batched_target = std::make_unique<sf::RenderTexture>();
     p_reference_target = std::make_unique<sf::RenderTexture>();
     ASSERT_TRUE(batched_target().create(size.x, size.y));
@@ -282,7 +282,7 @@ TEST_F(DisplayBatchWindowTest, AShapeBetweenCharactersKeepsTheOrderOfDrawing) {
   const sf::Image batched = capture();
 
   clearWindow(sf::Color::Black);
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   reference.drawCells(window, cells_before);
   shape.draw(zp::Vector(12, 5));
   reference.drawCells(window, cells_after);
@@ -301,7 +301,7 @@ TEST_F(DisplayBatchWindowTest, AShapeBetweenCharactersKeepsTheOrderOfDrawing) {
 TEST_F(DisplayBatchWindowTest, FramesShownByTheWindowAreThoseOfPerCellDrawing) {
   Display* p_x = XOpenDisplay(nullptr);
   ASSERT_NE(p_x, nullptr);
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   const unsigned long handle = window.getSystemHandle();
   // Presents what draw() drew and reads what the window shows. Asking the
   // window where it is takes a round trip on the connection that presented
@@ -417,7 +417,7 @@ TEST_F(DisplayBatchWindowTest, WithoutMemoryForTheVerticesCellsAreDrawnOneByOneA
 TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheSame) {
   Display* p_x = XOpenDisplay(nullptr);
   ASSERT_NE(p_x, nullptr);
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   // Three screens over each other: 5,760 cells, past a batch of 2,048.
   const auto three_screens = [] {
     for (int screen = 0; screen < 3; screen++)

@@ -144,7 +144,7 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
   // where it is takes a round trip on the connection that presented the
   // frame, so the X server has put the whole frame up before it answers.
   sf::Image present() {
-    sf::RenderWindow& window = *display().getWindow();
+    sf::RenderWindow& window = *display().peekWindow();
     EXPECT_EQ(display().presentFrame(), 0);
     window.getPosition();
     const sf::Vector2u size = window.getSize();
@@ -203,7 +203,7 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
 
   static void defaultSetup() {
     zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(0, 0), 80, 24));
-    sf::RenderWindow& window = *display().getWindow();
+    sf::RenderWindow& window = *display().peekWindow();
     window.setView(window.getDefaultView());
   }
 
@@ -345,13 +345,53 @@ TEST_F(DisplayFramesWindowTest, AShapeAppearingAndGoingLeavesNothingBehind) {
   EXPECT_EQ(tiles[1][4], 0);
 }
 
+// A game draws a square of its own straight into the window from its draw(),
+// the way SFML users draw what the engine does not, and moves it each step
+// while the engine's text stays: each frame shows one square, where it is now.
+TEST_F(DisplayFramesWindowTest, AGamesOwnDrawingMovingOverStillTextLeavesNoTrail) {
+  constexpr int STEPS = 30;
+  constexpr float SIDE = 30.0f;
+  std::vector<Frame> frames;
+  for (int step = 0; step < STEPS; step++) {
+    frames.push_back(Frame{defaultSetup, [step](Painter& painter) {
+                             painter.cells([] {
+                               display().drawText(zp::Vector(2, 2), "a still line of text, and another",
+                                                  zp::ALIGN_LEFT, zp::WHITE);
+                             });
+                             sf::RectangleShape square(sf::Vector2f(SIDE, SIDE));
+                             square.setFillColor(sf::Color::Red);
+                             square.setPosition(20.0f + SIDE * static_cast<float>(step), 400.0f);
+                             display().getWindow()->draw(square);
+                           }});
+  }
+  for (const bool keep_window : {true, false}) {
+    std::vector<int> tiles;
+    expectSequence("a game's own square moving", frames, std::vector<bool>(frames.size(), true), keep_window, tiles);
+    sf::RenderWindow& window = *display().peekWindow();
+    const sf::Image last = zp_test::shownPixels(p_x, window.getSystemHandle(), 1024, 768);
+    EXPECT_EQ(zp_test::countPixels(last, sf::IntRect(0, 0, 1024, 768), sf::Color::Red),
+              static_cast<int>(SIDE * SIDE))
+        << (keep_window ? "kept in the window" : "kept off-screen");
+  }
+  // A pass that draws only cells again keeps the frame: nothing is drawn.
+  const auto text_only = [](Painter& painter) {
+    painter.cells([] { display().drawText(zp::Vector(2, 2), "only text", zp::ALIGN_LEFT, zp::WHITE); });
+  };
+  std::vector<int> tiles;
+  expectSequence("cells only after a game's own drawing", {{defaultSetup, frames[0].draw}, {defaultSetup, text_only},
+                                                          {defaultSetup, text_only}},
+                 {false, true, false}, true, tiles);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles[2], 0);
+}
+
 // The world's view moving moves every character; the window's own view drawing
 // into part of it changes where everything lands.
 TEST_F(DisplayFramesWindowTest, TheViewMovingIsShownRight) {
   const auto view_at = [](float x, float y) {
     return [x, y] {
       zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(x, y), 80, 24));
-      sf::RenderWindow& window = *display().getWindow();
+      sf::RenderWindow& window = *display().peekWindow();
       window.setView(window.getDefaultView());
     };
   };
@@ -359,7 +399,7 @@ TEST_F(DisplayFramesWindowTest, TheViewMovingIsShownRight) {
     zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(0, 0), 80, 24));
     sf::View view(sf::FloatRect(0.0f, 0.0f, 1024.0f, 768.0f));
     view.setViewport(sf::FloatRect(0.0f, 0.0f, 0.5f, 1.0f));
-    display().getWindow()->setView(view);
+    display().peekWindow()->setView(view);
   };
   // A map of repeating rows (moved by a whole period most cells are the
   // same) and someone walking on it.
@@ -398,7 +438,7 @@ TEST_F(DisplayFramesWindowTest, AResizeAndBackIsShownRight) {
   const auto sized = [](unsigned width, unsigned height) {
     return [width, height] {
       defaultSetup();
-      sf::RenderWindow& window = *display().getWindow();
+      sf::RenderWindow& window = *display().peekWindow();
       if (window.getSize() == sf::Vector2u(width, height)) return;
       window.setSize(sf::Vector2u(width, height));
       // Until the X server has the new size, the driver draws at the old one.
@@ -477,7 +517,7 @@ TEST_F(DisplayFramesWindowTest, ANewLookIsShownRight) {
 // Whether showing a frame leaves the back buffer as it was is found out by
 // trying: it must agree with a frame shown and read back here.
 TEST_F(DisplayFramesWindowTest, TheProbeFindsWhetherShowingAFrameKeepsTheBackBuffer) {
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   const bool kept = canvas().probe(window, sf::Color::Black);
   EXPECT_EQ(canvas().getKeepWindow(), kept);
   window.clear(sf::Color(10, 20, 30));

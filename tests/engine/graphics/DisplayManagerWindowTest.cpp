@@ -1,5 +1,6 @@
 // The display on a real window: where cells land, glyph size and colours, text
 // alignment, presenting, and start-up on a live X display.
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -22,7 +23,7 @@ bool notBlack(sf::Color c) { return c.r != 0 || c.g != 0 || c.b != 0; }
 class DisplayManagerWindowTest : public zp_test::WindowFixture {
  protected:
   sf::IntRect whole() const {
-    sf::RenderWindow* p_window = zp::DisplayManager::getInstance().getWindow();
+    sf::RenderWindow* p_window = zp::DisplayManager::getInstance().peekWindow();
     return sf::IntRect(0, 0, static_cast<int>(p_window->getSize().x), static_cast<int>(p_window->getSize().y));
   }
 
@@ -89,7 +90,7 @@ TEST_F(DisplayManagerWindowTest, CharacterSizeIsFontScaleTimesTheSmallerCellSide
   ASSERT_EQ(restartDisplay("window_horizontal_pixels:1000,window_vertical_pixels:600,"
                            "window_horizontal_chars:100,window_vertical_chars:20,"),
             0);
-  EXPECT_EQ(zp::DisplayManager::getInstance().getWindow()->getSize(), sf::Vector2u(1000, 600));
+  EXPECT_EQ(zp::DisplayManager::getInstance().peekWindow()->getSize(), sf::Vector2u(1000, 600));
   EXPECT_EQ(inkOfDisplayM(), inkOfM(20));
 }
 
@@ -187,14 +188,20 @@ TEST_F(DisplayManagerWindowTest, StartingAgainKeepsTheOneWindow) {
   EXPECT_TRUE(logged("DisplayManager::startUp(): Already started."));
 }
 
-TEST_F(DisplayManagerWindowTest, MissingFontFailsStartUpAndLeavesTheWindow) {
-  EXPECT_EQ(restartDisplay("font_file:/nonexistent/zp-font.ttf,"), -1);
-  zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  EXPECT_TRUE(
-      logged("DisplayManager::startUp(): Unable to load font from file "
-             "'/nonexistent/zp-font.ttf'."));
-  EXPECT_FALSE(display.isStarted());
-  EXPECT_NE(display.getWindow(), nullptr);
+// A font file missing, or one that is no font: the game starts all the same,
+// in the font the set-up installs.
+TEST_F(DisplayManagerWindowTest, AFontThatDoesNotLoadIsReplacedByTheInstalledOneWithAWarning) {
+  const std::string not_a_font = zp_test::tempDir() + "/not-a-font.ttf";
+  std::ofstream(not_a_font) << "plain text\n";
+  for (const std::string& font : {std::string("/nonexistent/zp-font.ttf"), not_a_font}) {
+    SCOPED_TRACE(font);
+    EXPECT_EQ(restartDisplay("font_file:" + font + ","), 0);
+    zp::DisplayManager& display = zp::DisplayManager::getInstance();
+    EXPECT_TRUE(logged("DisplayManager::startUp(): Warning! Unable to load font from file '" + font +
+                       "'. Using '/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf'."));
+    EXPECT_TRUE(display.isStarted());
+    EXPECT_EQ(display.getFont().getInfo().family, "DejaVu Sans Mono");
+  }
 }
 
 TEST_F(DisplayManagerWindowTest, ShutDownClosesTheWindow) {

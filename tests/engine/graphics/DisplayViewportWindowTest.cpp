@@ -53,7 +53,7 @@ class DisplayViewportWindowTest : public zp_test::WindowFixture {
 TEST_F(DisplayViewportWindowTest, CharactersLandInTheViewportAsPerCellDrawingPutsThem) {
   zp_test::PerCellDisplay reference;
   ASSERT_TRUE(reference.load());
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   struct Case {
     const char* what;
     sf::FloatRect viewport;
@@ -98,7 +98,7 @@ TEST_F(DisplayViewportWindowTest, CharactersLandInTheViewportAsPerCellDrawingPut
 TEST_F(DisplayViewportWindowTest, OnAFreshlyClearedWindowTheBatchKeepsToTheViewport) {
   zp_test::PerCellDisplay reference;
   ASSERT_TRUE(reference.load());
-  sf::RenderWindow& window = *display().getWindow();
+  sf::RenderWindow& window = *display().peekWindow();
   sf::View view(sf::FloatRect(0.0f, 0.0f, 1024.0f, 768.0f));
   view.setViewport(sf::FloatRect(0.5f, 0.0f, 0.5f, 1.0f));
   const sf::IntRect right_half(512, 0, 512, 768);
