@@ -1,7 +1,8 @@
 // Checks sprite files with the engine's own loader, for people who draw them:
 //   zp-sprite-check FILE...
-// Prints the loader's messages for each file and one verdict line per file;
-// exits 0 only when every file loaded.
+// Prints the loader's messages for each file, a warning for each header line
+// the loader does not use (a misspelt key, such as "colour"), and one verdict
+// line per file; exits 0 only when every file loaded.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,31 @@ std::string message(const std::string& line) {
   return line.substr(i);
 }
 
+// The file line numbers of the header lines that read exactly as given, in
+// order, each line taken once.
+std::vector<int> headerLineNumbers(const std::string& path, const std::vector<std::string>& texts) {
+  std::vector<int> numbers(texts.size(), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  int number = 0;
+  bool in_header = false;
+  while (std::getline(in, line)) {
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string tag = line.substr(0, line.find_last_not_of(" \t") + 1);
+    if (tag == "<HEADER>") in_header = true;
+    if (tag == "</HEADER>") break;
+    if (!in_header) continue;
+    for (size_t i = 0; i < texts.size(); i++) {
+      if (numbers[i] == 0 && texts[i] == line) {
+        numbers[i] = number;
+        break;
+      }
+    }
+  }
+  return numbers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +75,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   log_manager.setFlush(true);
+  // The loader lists the header lines it did not use at level 1.
+  log_manager.setLogLevel(1);
 
   std::ifstream log_in(log_path, std::ios::binary);
   zp::ResourceManager& resource_manager = zp::ResourceManager::getInstance();
@@ -60,9 +88,30 @@ int main(int argc, char** argv) {
     resource_manager.shutDown();
 
     std::string line;
-    while (std::getline(log_in, line)) std::printf("%s\n", message(line).c_str());
+    const std::string opened = "RM::loadSprite(): Opened file '" + std::string(argv[i]) + "'.";
+    bool in_unused = false;
+    std::vector<std::string> unused;
+    while (std::getline(log_in, line)) {
+      const std::string text = message(line);
+      if (text == opened) continue;
+      // The unused lines follow their heading, each as a tab and the line quoted.
+      if (in_unused && text.size() >= 3 && text[0] == '\t' && text[1] == '\'' && text.back() == '\'')
+        unused.push_back(text.substr(2, text.size() - 3));
+      else
+        in_unused = text == "RM::loadSprite(): Warning! Unused HEADER lines:";
+      std::printf("%s\n", text.c_str());
+    }
     log_in.clear();
-    std::printf("%s: %s\n", argv[i], loaded ? "ok" : "FAILED");
+    const std::vector<int> numbers = headerLineNumbers(argv[i], unused);
+    for (size_t k = 0; k < unused.size(); k++)
+      std::printf("%s:%d: warning: '%s' has no header key the loader knows; the line is ignored\n", argv[i],
+                  numbers[k], unused[k].c_str());
+    if (!loaded)
+      std::printf("%s: FAILED\n", argv[i]);
+    else if (unused.empty())
+      std::printf("%s: ok\n", argv[i]);
+    else
+      std::printf("%s: ok, %d warning%s\n", argv[i], static_cast<int>(unused.size()), unused.size() == 1 ? "" : "s");
     if (!loaded) failed++;
   }
   std::fflush(stdout);

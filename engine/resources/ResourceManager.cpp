@@ -5,6 +5,8 @@
 #include <fstream>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
@@ -18,8 +20,43 @@ namespace {
 // The sprite reader's line counter; only messages read it.
 int line_number = 0;
 
+// Where the reader stands in the file, counted the plain way (the line counter
+// above follows its own rules), and where and why it stopped: each refused
+// file is named with a line of the file and a reason in words.
+int file_line = 0;
+int section_first_line = 0;
+int failure_line = 0;
+std::string failure_reason;
+
+void failAt(int line, const std::string& reason) {
+  failure_line = line;
+  failure_reason = reason;
+}
+
+// Editors leave spaces and tabs at the ends of lines; a tag or a value with
+// them is still the same tag or value.
+std::string trimmedEnd(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r')) end--;
+  return text.substr(0, end);
+}
+
+// How the last frame read ended, for the words of a refusal.
+enum FrameFailure { FRAME_READ, FRAME_NO_DATA, FRAME_WIDTH, FRAME_NO_END };
+FrameFailure frame_failure = FRAME_READ;
+int frame_rows_read = 0;
+int frame_row_width = 0;
+// The file line of the body's front line, and of a row of the last frame
+// that was "end" (0 when none): a frame shorter than the header's height
+// takes its own end line as a row.
+int body_front_line = 0;
+int frame_end_as_row = 0;
+int frame_rows_before_end = 0;
+
 // Every line that begins with key is taken; the last one's value wins. A line
 // that is the key alone has no value, which counts as the key being missing.
+// White space at the end of a value goes, but never its first character (a
+// space may be the transparent character).
 template <typename T, typename Convert>
 T matchLine(std::list<std::string>& lines, const std::string& key, const T& none, const char* multiple_warning,
             Convert convert) {
@@ -31,22 +68,40 @@ T matchLine(std::list<std::string>& lines, const std::string& key, const T& none
       continue;
     }
     if (result != none) LogManager::getInstance().writeLog(1, multiple_warning, it->c_str());
-    result = it->size() > key.size() ? convert(it->substr(key.size() + 1)) : none;
+    if (it->size() > key.size() + 1) {
+      std::string value = it->substr(key.size() + 1);
+      const std::string trimmed = trimmedEnd(value);
+      value = trimmed.empty() ? value.substr(0, 1) : trimmed;
+      result = convert(value);
+    } else {
+      result = none;
+    }
     it = lines.erase(it);
     line_number++;
   }
   return result;
 }
 
+// The file line of the last line of a section that begins with key; 0 when
+// none does.
+int lineOfKey(const std::vector<std::string>& section, int first_line, const std::string& key) {
+  int found = 0;
+  for (size_t i = 0; i < section.size(); i++)
+    if (section[i].compare(0, key.size(), key) == 0) found = first_line + static_cast<int>(i);
+  return found;
+}
+
 }  // namespace
 
+// A last line without a line feed is a line all the same, as editors save it.
 std::string getLine(std::istream& file) {
   std::string line;
   std::getline(file, line);
-  if (!file.good()) {
+  if (file.fail() || file.bad()) {
     LogManager::getInstance().writeLog("getLine(): Error! Unexpected end of file.");
     return "";
   }
+  file_line++;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -55,27 +110,37 @@ std::list<std::string> readData(std::istream& file, std::string tag) {
   const std::string opening = "<" + tag + ">";
   const std::string closing = "</" + tag + ">";
   LogManager& log = LogManager::getInstance();
+  const int before = file_line;
   std::string line = getLine(file);
   line_number++;
-  if (line != opening) {
+  if (trimmedEnd(line) != opening) {
     log.writeLog("readData(): Error line %d! Expected '%s', have '%s'.", line_number, opening.c_str(), line.c_str());
+    if (file_line == before)
+      failAt(before + 1, "the file ends where '" + opening + "' should come");
+    else
+      failAt(file_line, "'" + opening + "' expected here");
     return {};
   }
+  section_first_line = file_line + 1;
   std::list<std::string> data;
   while (true) {
+    const int line_before = file_line;
     line = getLine(file);
-    if (line == closing) {
+    if (trimmedEnd(line) == closing) {
       line_number++;
       return data;
     }
     if (line.empty()) {
       log.writeLog("readData(): Error! Never encountered '%s'.", closing.c_str());
+      if (file_line == line_before)
+        failAt(line_before, "the file ends before '" + closing + "'");
+      else
+        failAt(file_line, "a blank line inside the " + tag + " section, before '" + closing + "'");
       return {};
     }
     data.push_back(std::move(line));
   }
 }
-
 int matchLineInt(std::list<std::string>& lines, std::string key) {
   return matchLine<int>(lines, key, -1, "matchLineInt(): Warning! '%s' matches multiple lines.", parseInt);
 }
@@ -87,6 +152,9 @@ std::string matchLineStr(std::list<std::string>& lines, std::string key) {
 
 Frame readFrame(std::list<std::string>& lines, int width, int height) {
   LogManager& log = LogManager::getInstance();
+  frame_failure = FRAME_NO_DATA;
+  frame_rows_read = 0;
+  frame_end_as_row = 0;
   if (lines.empty()) {
     log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
     return Frame();
@@ -99,14 +167,22 @@ Frame readFrame(std::list<std::string>& lines, int width, int height) {
     }
     const std::string& line = lines.front();
     line_number++;
+    if (line == "end" && frame_end_as_row == 0) {
+      frame_end_as_row = body_front_line;
+      frame_rows_before_end = frame_rows_read;
+    }
     if (static_cast<long long>(line.size()) != width) {
       log.writeLog("\tError! Line %d: Line length is %d (frame width is %d).", line_number,
                    static_cast<int>(std::min<size_t>(line.size(), INT_MAX)), width);
       log.writeLog("\tLine %d: '%s'", line_number, line.c_str());
+      frame_failure = FRAME_WIDTH;
+      frame_row_width = static_cast<int>(std::min<size_t>(line.size(), INT_MAX));
       return Frame();
     }
     data += line;
     lines.pop_front();
+    body_front_line++;
+    frame_rows_read++;
   }
   if (lines.empty()) {
     log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
@@ -116,9 +192,12 @@ Frame readFrame(std::list<std::string>& lines, int width, int height) {
   if (lines.front() != "end") {
     log.writeLog("\tError! Line %d: Expected '%s'.", line_number, "end");
     log.writeLog("\tLine %d: '%s'", line_number, lines.front().c_str());
+    frame_failure = FRAME_NO_END;
     return Frame();
   }
   lines.pop_front();
+  body_front_line++;
+  frame_failure = FRAME_READ;
   // A frame without rows has no characters: it is the empty frame, which the
   // loader refuses.
   if (data.empty()) return Frame();
@@ -183,6 +262,13 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
     return -1;
   };
+  // The file and the line where the reading stopped, and why, before the
+  // not-loaded line: what a person fixing the file looks for first.
+  auto refuse = [&log, &filename, &fail](int line, const std::string& reason) {
+    log.writeLog("RM::loadSprite(): Error! '%s' line %d: %s.", filename.c_str(), line, reason.c_str());
+    return fail();
+  };
+  auto refuseAtFailure = [&refuse]() { return refuse(failure_line, failure_reason); };
   if (sprite_count == MAX_SPRITES) {
     log.writeLog("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).", MAX_SPRITES);
     return fail();
@@ -196,8 +282,16 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   log.writeLog(1, "RM::loadSprite(): Opened file '%s'.", filename.c_str());
 
   line_number = 0;
+  file_line = 0;
+  failAt(0, "");
   std::list<std::string> header = readData(file, "HEADER");
-  if (header.empty()) return fail();
+  if (header.empty()) {
+    if (failure_line == 0) failAt(file_line, "the HEADER section is empty");
+    return refuseAtFailure();
+  }
+  const int header_first = section_first_line;
+  const int header_end = file_line;
+  const std::vector<std::string> header_lines(header.begin(), header.end());
 
   const char* required[] = {"frames", "width", "height"};
   int values[3];
@@ -205,7 +299,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     values[i] = matchLineInt(header, required[i]);
     if (values[i] == -1) {
       log.writeLog("RM::loadSprite(): Error! Missing '%s' in header.", required[i]);
-      return fail();
+      return refuse(header_end, std::string("the header has no '") + required[i] + " N' line");
     }
   }
   const int frames = values[0];
@@ -247,7 +341,12 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   log.writeLog(5, "\t       Color: %s", color_name.c_str());
 
   std::list<std::string> body = readData(file, "BODY");
-  if (body.empty()) return fail();
+  if (body.empty()) {
+    if (failure_line == 0) failAt(file_line, "the BODY section is empty");
+    return refuseAtFailure();
+  }
+  const int body_first = section_first_line;
+  const int body_end = file_line;
 
   // Every frame that loads takes height rows and an "end" line from the body,
   // so no more frames than that can ever be added: room beyond it would only
@@ -264,7 +363,8 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   }
   if (!p_sprite) {
     log.writeLog("RM::loadSprite(): Error! Unable to create Sprite.");
-    return fail();
+    return refuse(lineOfKey(header_lines, header_first, "frames"),
+                  frames < 0 ? "the frame count is negative" : "no memory for the frames");
   }
   p_sprite->setWidth(width);
   p_sprite->setHeight(height);
@@ -276,21 +376,43 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     log.writeLog("RM::loadSprite(): Error! Unrecognized color '%s'.", color_name.c_str());
     log.writeLog("  Valid colors are: black, red, green, yellow,");
     log.writeLog("                    blue, magenta, cyan and white.");
-    return fail();
+    return refuse(lineOfKey(header_lines, header_first, "color"), "unknown colour '" + color_name + "'");
   }
   p_sprite->setColor(color);
 
   line_number--;
+  body_front_line = body_first;
   for (int i = 0; i < frames; i++) {
+    const int frame_first = body_front_line;
     Frame frame = readFrame(body, width, height);
     if (frame.getData().empty()) {
       log.writeLog("RM::loadSprite(): Error! No frame data to add.");
-      return fail();
+      const std::string frame_name = "frame " + std::to_string(i + 1);
+      const std::string rows_read = std::to_string(frame_rows_read) + (frame_rows_read == 1 ? " row" : " rows");
+      if (frame_end_as_row != 0)
+        return refuse(frame_end_as_row, frame_name + " ends here after " + std::to_string(frame_rows_before_end) +
+                                            " of the header's " + std::to_string(height) + " rows");
+      switch (frame_failure) {
+        case FRAME_WIDTH:
+          return refuse(body_front_line, "row " + std::to_string(frame_rows_read + 1) + " of " + frame_name + " is " +
+                                             std::to_string(frame_row_width) + " characters wide, the header's width is " +
+                                             std::to_string(width));
+        case FRAME_NO_END:
+          return refuse(body_front_line, frame_name + " has more rows than the header's height of " +
+                                             std::to_string(height) + ", or no 'end' line after them");
+        case FRAME_NO_DATA:
+          if (body_front_line == frame_first)
+            return refuse(body_end, "the body ends after " + std::to_string(i) + " of the header's " +
+                                        std::to_string(frames) + " frames");
+          return refuse(body_end, "the body ends inside " + frame_name + ", after " + rows_read);
+        default:
+          return refuse(frame_first, frame_name + " has no rows (the header's height is " + std::to_string(height) + ")");
+      }
     }
     if (p_sprite->addFrame(frame) != 0) {
       log.writeLog("RM::loadSprite(): Error! Cannot add Frame.");
       log.writeLog("\tFramecount is %d, max is %d", p_sprite->getFrameCount() + 1, frames);
-      return fail();
+      return refuse(frame_first, "frame " + std::to_string(i + 1) + " cannot be added");
     }
   }
   line_number++;
@@ -300,15 +422,19 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
       log.writeLog("\tline %d: %s", line_number, line.c_str());
       line_number++;
     }
-    return fail();
+    return refuse(body_front_line, "the body goes on after the header's " + std::to_string(frames) +
+                                       (frames == 1 ? " frame" : " frames"));
   }
 
   std::list<std::string> footer = readData(file, "FOOTER");
-  if (footer.empty()) return fail();
+  if (footer.empty()) {
+    if (failure_line == 0) failAt(file_line, "the FOOTER section is empty");
+    return refuseAtFailure();
+  }
   const std::string version = matchLineStr(footer, "version");
   if (version.empty()) {
     log.writeLog("RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).", "version", line_number);
-    return fail();
+    return refuse(file_line, "the footer has no 'version' line");
   }
   if (!footer.empty()) {
     log.writeLog(1, "RM::loadSprite(): Warning! Unused FOOTER lines:");
