@@ -612,6 +612,13 @@ int Object::deserialize(std::string text) {
 int Object::getEventCount() const { return event_count; }
 
 int Object::registerInterest(std::string event_name_in) {
+  // A second registration would have every such event delivered twice.
+  for (int i = 0; i < event_count; i++) {
+    if (event_name[i] != event_name_in) continue;
+    LogManager::getInstance().writeLog(1, "Object::registerInterest(): Warning! Already registered for event '%s'.",
+                                       event_name_in.c_str());
+    return 0;
+  }
   if (event_count >= MAX_OBJ_EVENTS) {
     LogManager::getInstance().writeLog(
         "Object::registerInterest(): maximum (%d) reached, cannot register for event '%s'", MAX_OBJ_EVENTS,

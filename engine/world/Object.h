@@ -223,6 +223,9 @@ class Object {
   /// every other label, the game's own included. 0, or -1 when the manager
   /// refuses or the object holds MAX_OBJ_EVENTS labels already
   /// ("Object::registerInterest(): maximum (%d) reached, cannot register for event '%s'").
+  /// Registering again for a label already registered changes nothing and
+  /// returns 0, with the level-1 line
+  /// "Object::registerInterest(): Warning! Already registered for event '%s'.".
   int registerInterest(std::string event_name);
   /// Withdraws the interest: 0, or -1 when the object was not registered for
   /// the label ("Object::unregisterInterest(): event '%s' not previously registered").

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/LogManager.h>
 #include <zephel/events/Event.h>
 #include <zephel/world/WorldManager.h>
 #include "WorldFixture.h"
@@ -64,15 +65,22 @@ TEST_F(ManagerTest, TheTableHoldsOneHundredLabelsAndMakesRoomWhenOneIsWithdrawn)
   EXPECT_EQ(p_other->count("label-100"), 1);
 }
 
-TEST_F(ManagerTest, AnObjectRegisteredTwiceIsCalledTwice) {
+TEST_F(ManagerTest, AnObjectRegisteringTwiceIsCalledOnceAndWarnedAtLevelOne) {
   auto* p_o = new Probe();
+  zp::LogManager::getInstance().setLogLevel(1);
   ASSERT_EQ(p_o->registerInterest("twice"), 0);
+  const size_t before = messages().size();
   ASSERT_EQ(p_o->registerInterest("twice"), 0);
-  EXPECT_EQ(deliver("twice"), 2);
-  EXPECT_EQ(p_o->count("twice"), 2);
-
-  ASSERT_EQ(p_o->unregisterInterest("twice"), 0);
+  zp::LogManager::getInstance().setLogLevel(0);
+  EXPECT_EQ(messagesSince(before),
+            std::vector<std::string>{"Object::registerInterest(): Warning! Already registered for event 'twice'."});
+  EXPECT_EQ(p_o->getEventCount(), 1);
   EXPECT_EQ(deliver("twice"), 1);
+  EXPECT_EQ(p_o->count("twice"), 1);
+
+  // One withdrawal undoes it.
+  ASSERT_EQ(p_o->unregisterInterest("twice"), 0);
+  EXPECT_EQ(deliver("twice"), 0);
 }
 
 TEST_F(ManagerTest, InactiveObjectsAreSkippedUntilReactivated) {
