@@ -77,7 +77,14 @@ class ResourceManager : public Manager {
   /// "RM::loadSprite(): Error! Unrecognized color '%s'.",
   /// `"\tError! Line %d: Line length is %d (frame width is %d)."`,
   /// "RM::loadSprite(): Error! Extra BODY:" and
-  /// "RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).".
+  /// "RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).". The last
+  /// reason, just before the not-loaded line, names the file, the line of the
+  /// file where reading stopped and why, in words:
+  /// "RM::loadSprite(): Error! '%s' line %d: %s.".
+  ///
+  /// Files are read as editors save them: the last line needs no line feed,
+  /// lines may end in a carriage return, and spaces and tabs after a section's
+  /// tag or a header or footer value are left out (frame rows keep theirs).
   /// A load also writes "RM::loadSprite(): Loading sprite '%s'." and, when it
   /// succeeds, "RM::loadSprite(): Sprite '%s' loaded.". Before start-up it
   /// returns -1 with "%s not started!" ("ResourceManager").
@@ -121,16 +128,19 @@ class ResourceManager : public Manager {
 // The sprite file reader. A running line counter, reset by each loadSprite,
 // puts file line numbers into the messages.
 
-/// The next line without its line feed or a trailing carriage return; the
-/// empty string, with "getLine(): Error! Unexpected end of file.", when the
-/// stream ends before a line feed.
+/// The next line without its line feed or a trailing carriage return (a last
+/// line without a line feed too); the empty string, with
+/// "getLine(): Error! Unexpected end of file.", when no line is left.
 std::string getLine(std::istream& file);
-/// The lines between "<tag>" and "</tag>"; an empty list on any failure, with
+/// The lines between "<tag>" and "</tag>" (white space after either tag
+/// allowed); an empty list on any failure, with
 /// "readData(): Error line %d! Expected '%s', have '%s'." or
 /// "readData(): Error! Never encountered '%s'.".
 std::list<std::string> readData(std::istream& file, std::string tag);
 /// The number of the last line that begins with key, after one separator
 /// character; every matching line is removed. -1 when there is none.
+/// White space at the end of a value is left out, but never its first
+/// character.
 int matchLineInt(std::list<std::string>& lines, std::string key);
 /// The text of the last line that begins with key, after one separator
 /// character; every matching line is removed. "" when there is none.
