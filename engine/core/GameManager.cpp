@@ -19,6 +19,7 @@
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathManager.h>
 #include <zephel/platform/platform.h>
+#include <zephel/platform/signals.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
@@ -45,7 +46,8 @@ GameManager::GameManager()
       pass_count(0),
       pass_time_total(0),
       overrun_count(0),
-      longest_pass(0) {
+      longest_pass(0),
+      start_failure() {
   setType("GameManager");
 }
 
@@ -62,6 +64,24 @@ int GameManager::startUp() {
     log_manager.writeLog("GameManager::startup(): Already started.");
     return 0;
   }
+  // From here Ctrl-C and SIGTERM end the game as a closed window does, and the
+  // terminal, once taken, finds the handlers in place.
+  platform::setStopOnSignal(true);
+  start_failure.clear();
+  if (startEngine() == 0) return 0;
+  platform::setStopOnSignal(false);
+  // The player looks at the terminal, not the log: say there why nothing shows.
+  const std::string cause = start_failure.empty() ? log_manager.getLastError() : start_failure;
+  const std::string log_file = log_manager.getLogFile();
+  if (log_file.empty())
+    std::fprintf(stderr, "Zephel could not start: %s\n", cause.c_str());
+  else
+    std::fprintf(stderr, "Zephel could not start: %s (more in the log file '%s')\n", cause.c_str(), log_file.c_str());
+  return -1;
+}
+
+int GameManager::startEngine() {
+  LogManager& log_manager = LogManager::getInstance();
 
   pass_count = 0;
   pass_time_total = 0;
@@ -92,8 +112,7 @@ int GameManager::startUp() {
   }
 
   if (log_manager.startUp() != 0) {
-    log_manager.writeLog("Error starting log manager!");
-    return -1;
+    return refuseStart("Error starting log manager!");
   }
   if (config.getLogLevel() != 0) log_manager.setLogLevel(config.getLogLevel());
   log_manager.writeLog("****************************************************");
@@ -118,36 +137,30 @@ int GameManager::startUp() {
 
   DisplayManager& display_manager = DisplayManager::getInstance();
   if (display_manager.startUp() != 0) {
-    log_manager.writeLog("Error starting display manager!");
-    return -1;
+    return refuseStart("Error starting display manager!");
   }
   log_manager.writeLog(1, "Display manager started.");
   if (InputManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("Error starting input manager!");
-    return -1;
+    return refuseStart("Error starting input manager!");
   }
   log_manager.writeLog(1, "Input manager started.");
   if (config.getNetworking()) {
     if (NetworkManager::getInstance().startUp() != 0) {
-      log_manager.writeLog("Error starting network manager!");
-      return -1;
+      return refuseStart("Error starting network manager!");
     }
     log_manager.writeLog(1, "Network manager started.");
   }
   if (ResourceManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("Error starting resource manager!");
-    return -1;
+    return refuseStart("Error starting resource manager!");
   }
   log_manager.writeLog(1, "Resource manager started.");
   WorldManager& world_manager = WorldManager::getInstance();
   if (world_manager.startUp() != 0) {
-    log_manager.writeLog("Error starting world manager!");
-    return -1;
+    return refuseStart("Error starting world manager!");
   }
   log_manager.writeLog(1, "World manager started.");
   if (PathManager::getInstance().startUp() != 0) {
-    log_manager.writeLog("Error starting path manager!");
-    return -1;
+    return refuseStart("Error starting path manager!");
   }
   log_manager.writeLog(1, "Path manager started.");
 
@@ -176,6 +189,15 @@ int GameManager::startUp() {
   Manager::startUp();
   log_manager.writeLog(5, "GameManager::startUp(): successfully started.");
   return 0;
+}
+
+int GameManager::refuseStart(const char* line) {
+  LogManager& log_manager = LogManager::getInstance();
+  // The manager's own line says why; this one only which manager it was.
+  start_failure = log_manager.getLastError();
+  if (start_failure.empty()) start_failure = line;
+  log_manager.writeLog("%s", line);
+  return -1;
 }
 
 void GameManager::startRecording(long long seed) {
@@ -233,6 +255,7 @@ void GameManager::shutDown() {
   log_manager.writeLog("** Game engine stopped **");
   log_manager.shutDown();
   Manager::shutDown();
+  platform::setStopOnSignal(false);
 }
 
 void GameManager::setGameOver(bool new_game_over) { game_over = new_game_over; }
@@ -306,6 +329,12 @@ void GameManager::countPass(int pass_time, int elapsed) {
 
 void GameManager::run() {
   LogManager& log_manager = LogManager::getInstance();
+  // Without the display and input there is no game to run, and nothing would
+  // ever end the loop.
+  if (!isStarted()) {
+    log_manager.writeLog("GameManager::run(): Error! GameManager not started.");
+    return;
+  }
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
   game_over = false;

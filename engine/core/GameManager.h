@@ -16,6 +16,8 @@
 /// \endcode
 #pragma once
 
+#include <string>
+
 #include <zephel/core/Manager.h>
 
 namespace zp {
@@ -50,6 +52,13 @@ class GameManager : public Manager {
   /// Error! Cannot replay: ..." (or a "Replayer::check()" line) and return -1.
   /// With ZEPHEL_RECORD (or the configuration's "record") naming a file, the
   /// game is recorded into it.
+  ///
+  /// A failed start-up also writes one line to the standard error stream,
+  /// where the player looks: "Zephel could not start: " and the reason the
+  /// failing manager logged, then the log file's name. From start-up to
+  /// shut-down, SIGINT (Ctrl-C) and SIGTERM end the game at its next pass as
+  /// a closed window does (see InputManager::getInput); a second one while the
+  /// first waits ends the process at once.
   int startUp() override;
   /// Stops the path, world, resource, network, input and display managers in
   /// this order, then the log. Before the closing lines it writes one unlevelled
@@ -72,6 +81,9 @@ class GameManager : public Manager {
   ///
   /// When replaying headless, the loop does not sleep: it runs as fast as the
   /// machine allows, and the path finder does the recorded work of each pass.
+  ///
+  /// Before startUp (or after shutDown) it runs no pass: it writes
+  /// "GameManager::run(): Error! GameManager not started." and returns.
   void run();
 
   /// Ends the loop after the pass under way (or, with false, lets it go on).
@@ -110,6 +122,12 @@ class GameManager : public Manager {
   bool networkStep(const Clock& clock);
   // Opens the recording asked for, if any, with the seed the game was given.
   void startRecording(long long seed);
+  // Starts the log and the managers, as startUp describes; -1 at the first
+  // that fails.
+  int startEngine();
+  // Writes line (which manager failed) after keeping the cause that manager
+  // logged; -1.
+  int refuseStart(const char* line);
   // Counts one finished pass in the loop statistics: its whole length and the
   // part before the sleep, in microseconds.
   void countPass(int pass_time, int elapsed);
@@ -124,6 +142,8 @@ class GameManager : public Manager {
   long long pass_time_total;
   long long overrun_count;
   int longest_pass;
+  // Why the last start-up failed, as the failing manager logged it.
+  std::string start_failure;
 };
 
 }  // namespace zp

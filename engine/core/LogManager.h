@@ -13,6 +13,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include <zephel/core/Manager.h>
 
@@ -36,8 +37,15 @@ class LogManager : public Manager {
   void shutDown() override;
 
   /// Whether every line is flushed as it is written (off until set), so that
-  /// the log is complete even if the program dies.
+  /// the log is complete even if the program dies. Turning it on also writes
+  /// out at once the lines held so far. Without it, lines are held in memory
+  /// and written in blocks; a crash signal still writes them out first.
   void setFlush(bool do_flush = true);
+  /// The name of the open log file; empty while none is open.
+  std::string getLogFile() const;
+  /// The last message written without a level (a refusal, an error or a
+  /// warning) since start-up, without its stamps; empty when there was none.
+  std::string getLastError() const;
   /// Diagnostics carry levels 1 to 30; the engine runs at 0, where only the
   /// messages without a level are written. Raising it shows the diagnostics.
   void setLogLevel(int new_log_level);
@@ -55,13 +63,25 @@ class LogManager : public Manager {
  private:
   LogManager();
 
-  int writeLine(int level, const char* fmt, va_list args) __attribute__((format(printf, 3, 0)));
+  int writeLine(int level, bool unlevelled, const char* fmt, va_list args) __attribute__((format(printf, 4, 0)));
+  // Writes the lines held to the file; false when the write failed.
+  bool writeHeld();
+  // What a crash signal runs: the held lines straight to the file.
+  static void writeHeldOnSignal();
+
+  // Lines waiting to be written to the file, so that a crash can still write
+  // them (a stream's own buffer cannot be reached from a signal handler).
+  static constexpr size_t HELD_SIZE = 64 * 1024;
 
   bool do_flush;
   int log_level;
   bool log_time_string;
   bool log_step_count;
   FILE* p_f;
+  std::string filename;
+  std::string last_error;
+  char held[HELD_SIZE];
+  size_t held_length;
 };
 
 }  // namespace zp

@@ -1,6 +1,7 @@
 #include <zephel/input/InputManager.h>
 
 #include <new>
+#include <string>
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Keyboard.hpp>
@@ -15,6 +16,7 @@
 #include <zephel/input/Replayer.h>
 #include <zephel/input/TerminalInput.h>
 #include <zephel/platform/platform.h>
+#include <zephel/platform/signals.h>
 #include <zephel/world/Vector.h>
 
 namespace zp {
@@ -173,7 +175,7 @@ Vector toSpaces(int pixel_x, int pixel_y) {
 
 }  // namespace
 
-InputManager::InputManager() : p_terminal() { setType("InputManager"); }
+InputManager::InputManager() : stop_reported(0), p_terminal() { setType("InputManager"); }
 
 InputManager::~InputManager() = default;
 
@@ -188,6 +190,7 @@ bool InputManager::isValid(std::string event_name) const {
 
 int InputManager::startUp() {
   LogManager& log_manager = LogManager::getInstance();
+  stop_reported = 0;
   if (Config::getInstance().getHeadless()) {
     log_manager.writeLog(1, "InputManager::startUp(): not doing input since in headless mode.");
   } else {
@@ -201,7 +204,7 @@ int InputManager::startUp() {
           "InputManager::startUp(): Error starting InputManager. DisplayManager must be started first.");
       return -1;
     }
-    sf::RenderWindow* p_window = display_manager.getWindow();
+    sf::RenderWindow* p_window = display_manager.peekWindow();
     if (display_manager.isTerminal()) {
       if (!p_terminal) {
         try {
@@ -229,7 +232,7 @@ int InputManager::startUp() {
 
 void InputManager::shutDown() {
   LogManager& log_manager = LogManager::getInstance();
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
   if (p_window != nullptr) {
     p_window->setKeyRepeatEnabled(true);
     log_manager.writeLog(2, "InputManager::shutDown(): Keyboard repeat enabled.");
@@ -270,7 +273,7 @@ bool InputManager::isButtonDown(int button) {
     down = false;
   } else if (p_terminal && DisplayManager::getInstance().isTerminal()) {
     down = p_terminal->isButtonDown(button);
-  } else {
+  } else if (windowFocused()) {
     if (button == Mouse::LEFT) down = sf::Mouse::isButtonPressed(sf::Mouse::Left);
     if (button == Mouse::RIGHT) down = sf::Mouse::isButtonPressed(sf::Mouse::Right);
     if (button == Mouse::MIDDLE) down = sf::Mouse::isButtonPressed(sf::Mouse::Middle);
@@ -281,14 +284,39 @@ bool InputManager::isButtonDown(int button) {
 }
 
 void InputManager::replayInput() {
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
   sf::Event event;
   while (p_window != nullptr && p_window->pollEvent(event))
     if (event.type == sf::Event::Closed) Replayer::getInstance().stop("The window was closed during the replay.");
+  // Keys typed during the replay are not the recording's; left unread, they
+  // would all reach whatever reads the terminal next.
+  if (p_terminal && DisplayManager::getInstance().isTerminal()) p_terminal->drop();
   Replayer::getInstance().replayStep(GameManager::getInstance().getStepCount());
 }
 
+bool InputManager::windowFocused() const {
+  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
+  return p_window != nullptr && platform::windowHasFocus(p_window->getSystemHandle());
+}
+
 void InputManager::getInput() {
+  const int stop_signal = platform::stopSignal();
+  if (stop_signal != 0) {
+    Replayer& replayer = Replayer::getInstance();
+    if (replayer.isLoaded()) {
+      replayer.stop("Stopped by signal " + std::to_string(stop_signal) + ".");
+      return;
+    }
+    if (stop_reported != stop_signal) {
+      stop_reported = stop_signal;
+      LogManager::getInstance().writeLog("InputManager::getInput(): Stopped by signal %d. Setting game over.",
+                                         stop_signal);
+      Recorder& recorder = Recorder::getInstance();
+      if (recorder.isRecording()) recorder.recordClose(GameManager::getInstance().getStepCount());
+    }
+    GameManager::getInstance().setGameOver(true);
+    return;
+  }
   if (Replayer::getInstance().isLoaded()) {
     replayInput();
     return;
@@ -298,7 +326,7 @@ void InputManager::getInput() {
     p_terminal->getInput(*this);
     return;
   }
-  sf::RenderWindow* p_window = DisplayManager::getInstance().getWindow();
+  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
   if (p_window == nullptr) {
     LogManager::getInstance().writeLog("InputManager::getInput(): DisplayManager unexpectedly returned null window!");
     return;
@@ -354,6 +382,7 @@ void InputManager::getInput() {
   // key by key took some seventy round trips to the X server a pass.
   platform::InputState state;
   platform::readInputState(p_window->getSystemHandle(), state);
+  if (!state.focused) return;
   EventMouse held_button;
   held_button.setMouseAction(Mouse::PRESSED);
   held_button.setMousePosition(toSpaces(state.pointer_x, state.pointer_y));
@@ -383,7 +412,7 @@ bool InputManager::isKeyDown(int key) const {
   if (Replayer::getInstance().isLoaded()) return false;
   if (Config::getInstance().getHeadless()) return false;
   if (p_terminal && DisplayManager::getInstance().isTerminal()) return p_terminal->isKeyDown(key);
-  if (DisplayManager::getInstance().getWindow() == nullptr) return false;
+  if (!windowFocused()) return false;
   // F11 and F12 are not in the scan but are keys all the same.
   if (key == Keyboard::F11) return sf::Keyboard::isKeyPressed(sf::Keyboard::F11);
   if (key == Keyboard::F12) return sf::Keyboard::isKeyPressed(sf::Keyboard::F12);

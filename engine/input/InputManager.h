@@ -50,8 +50,17 @@ class InputManager : public Manager {
   /// the pass at once. Does nothing in headless mode; without a window it
   /// writes "InputManager::getInput(): DisplayManager unexpectedly returned null window!".
   /// While a replay plays (Replayer), delivers the recorded events of the step
-  /// instead, headless or not; the window's own events are then read and
-  /// dropped, and closing the window stops the replay.
+  /// instead, headless or not; the window's own events (or the terminal's
+  /// keys) are then read and dropped, and closing the window stops the replay.
+  ///
+  /// Held keys and buttons are reported only while the game's window has the
+  /// keyboard focus: what is typed into another window is not the game's.
+  ///
+  /// After SIGINT or SIGTERM (see GameManager::startUp) every pass ends the
+  /// game as a closed window does, headless too: the first writes
+  /// "InputManager::getInput(): Stopped by signal %d. Setting game over." and
+  /// is recorded as a close; a replay stops with "Replayer::stop(): Stopped by
+  /// signal %d. Replay stopped.".
   void getInput();
 
   /// Delivers an input event (keyboard or mouse) to the objects interested in
@@ -65,7 +74,8 @@ class InputManager : public Manager {
   /// Whether the mouse button (a Mouse::Button) is held now, for a game that
   /// polls it instead of waiting for events. Reads the mouse (in a terminal,
   /// from its mouse reports of the passes so far; false when headless), or, in a replay, gives what the recording read
-  /// at this point; a recording notes every change.
+  /// at this point; a recording notes every change. In a window, false while
+  /// another window has the keyboard focus.
   bool isButtonDown(int button);
 
   /// A keyboard event for the key, its action left undefined. Keys without an
@@ -76,13 +86,19 @@ class InputManager : public Manager {
   /// keyboard says; in a terminal, which reports presses only, a key is down
   /// in the pass that read its press and released in the next.
   /// @return false in headless mode, during a replay, for keys without an
-  /// engine meaning, and before start-up.
+  /// engine meaning, before start-up, and while another window has the
+  /// keyboard focus.
   bool isKeyDown(int key) const;
 
  private:
   InputManager();
   // A replay's pass: the window's events drained, the recorded ones delivered.
   void replayInput();
+  // Whether the window is there and has the keyboard focus.
+  bool windowFocused() const;
+
+  // The signal whose stop was last reported; 0 before any.
+  int stop_reported;
 
   // The terminal's keys and mouse in terminal mode; null otherwise.
   std::unique_ptr<TerminalInput> p_terminal;

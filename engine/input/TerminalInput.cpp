@@ -163,6 +163,19 @@ void TerminalInput::getInput(InputManager& manager) {
   deliver(reports, manager);
 }
 
+void TerminalInput::drop() {
+  for (int code = platform::terminalReadKey(); code != -1; code = platform::terminalReadKey()) {
+    if (code == KEY_RESIZE) {
+      DisplayManager::getInstance().updateTerminalSize();
+    } else if (code == KEY_MOUSE) {
+      int x = 0;
+      int y = 0;
+      unsigned long state = 0;
+      platform::terminalReadMouse(x, y, state);
+    }
+  }
+}
+
 void TerminalInput::deliver(const std::vector<Report>& pass_reports, InputManager& manager) {
   previous_keys.swap(keys_down);
   keys_down.clear();

@@ -36,6 +36,9 @@ class TerminalInput {
   /// without waiting, and delivers it through the input manager's deliver (see
   /// deliver). A resize report makes the display manager follow the new size.
   void getInput(InputManager& manager);
+  /// Reads everything the terminal sent since the last pass, without waiting,
+  /// and delivers none of it; only a resize is followed.
+  void drop();
   /// Delivers one pass's reports, in this order: KEY_RELEASED for each key
   /// down in the last pass that is not reported again; then the reports in
   /// arrival order (KEY_PRESSED for a key; for the mouse MOVED when it moved,

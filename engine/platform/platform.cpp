@@ -82,6 +82,7 @@ bool readInputState(unsigned long window, InputState& state) {
   state.buttons = 0;
   state.pointer_x = 0;
   state.pointer_y = 0;
+  state.focused = false;
   if (!displayAvailable()) return false;
   char keys[32];
   XQueryKeymap(display, keys);
@@ -98,8 +99,54 @@ bool readInputState(unsigned long window, InputState& state) {
     state.pointer_y = y;
   }
   state.buttons = mask;
+  state.focused = windowHasFocus(window);
   state.read = true;
   return true;
+}
+
+bool windowHasFocus(unsigned long window) {
+  if (!displayAvailable()) return false;
+  const Window own = static_cast<Window>(window);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == own) return true;
+  if (focus == None) return false;
+  if (focus != PointerRoot) {
+    // The keyboard goes to the window under the pointer only when the focus
+    // rests on one of its ancestors (a window manager's frame).
+    bool ancestor = false;
+    Window current = own;
+    for (int depth = 0; depth < 16 && !ancestor; depth++) {
+      Window root = None;
+      Window parent = None;
+      Window* p_children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, current, &root, &parent, &p_children, &count)) return false;
+      if (p_children != nullptr) XFree(p_children);
+      if (parent == None || parent == root) break;
+      ancestor = parent == focus;
+      current = parent;
+    }
+    if (!ancestor) return false;
+  }
+  Window root = None;
+  Window child = None;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, own, &root, &child, &root_x, &root_y, &x, &y, &mask)) return false;
+  Window geometry_root = None;
+  int left = 0;
+  int top = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  if (!XGetGeometry(display, own, &geometry_root, &left, &top, &width, &height, &border, &depth)) return false;
+  return x >= 0 && y >= 0 && static_cast<unsigned int>(x) < width && static_cast<unsigned int>(y) < height;
 }
 
 namespace {
@@ -242,6 +289,20 @@ bool isButtonDown(const InputState& state, int sfml_button) {
       return false;
   }
 }
+
+void writeAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+int fileDescriptor(FILE* stream) { return stream != nullptr ? fileno(stream) : -1; }
 
 void keepFreedMemory() {
   // Up to 16 MB free at the top of the heap stay there, and blocks below 4 MB

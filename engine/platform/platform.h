@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -45,14 +46,25 @@ struct InputState {
   unsigned char keys[32];    // one bit per key code
   unsigned int buttons;      // the pointer's button mask
   int pointer_x, pointer_y;  // relative to the window given
+  bool focused;              // whether the window given has the keyboard focus
 };
 // Reads the state; pointer position relative to the X window (an
 // sf::WindowHandle). False, with nothing held, when it cannot be read.
 bool readInputState(unsigned long window, InputState& state);
+// Whether the X window (an sf::WindowHandle) gets what the keyboard types:
+// it has the focus, or the focus follows the pointer (no window manager) or
+// rests on an ancestor, and the pointer is inside it.
+bool windowHasFocus(unsigned long window);
 // Whether the state has the key (an sf::Keyboard::Key) down, or the button (an
 // sf::Mouse::Button) held. Keys the keyboard map lacks are never down.
 bool isKeyDown(const InputState& state, int sfml_key);
 bool isButtonDown(const InputState& state, int sfml_button);
+
+// Writes all of data to the file descriptor, going on after a signal and
+// giving up on any other error. Safe in a signal handler.
+void writeAll(int fd, const char* data, size_t length);
+// The file descriptor under a standard stream; -1 for null.
+int fileDescriptor(FILE* stream);
 
 // Keeps memory the process frees for its own reuse instead of handing it back
 // to the kernel at once. The software GL driver allocates and frees a

@@ -9,6 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <zephel/platform/platform.h>
+#include <zephel/platform/signals.h>
+
 #include <curses.h>
 // After the curses header; it defines a macro for every capability's name.
 #include <term.h>
@@ -25,11 +28,6 @@ namespace {
 const char MOUSE_MOTION_ON[] = "\033[?1003h";
 const char MOUSE_OFF[] = "\033[?1003l\033[?1006l\033[?1000l";
 
-// The signals after which the terminal is given back before the process goes
-// its way: those that end it, and those of a crash.
-const int GUARDED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int GUARDED_COUNT = sizeof(GUARDED_SIGNALS) / sizeof(GUARDED_SIGNALS[0]);
-
 // Everything a signal handler needs is prepared when the terminal is opened,
 // so that giving it back takes only write() and tcsetattr(), which are safe
 // in a handler.
@@ -45,8 +43,6 @@ bool settings_saved = false;
 char leave_sequence[512];
 size_t leave_length = 0;
 volatile sig_atomic_t terminal_taken = 0;
-struct sigaction old_actions[GUARDED_COUNT];
-bool handler_installed[GUARDED_COUNT];
 bool exit_hook_registered = false;
 
 // Appends a terminal capability's string, when the terminal has it.
@@ -59,18 +55,6 @@ void appendCapability(const char* name) {
   leave_length += length;
 }
 
-void writeAll(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
 // The last resort, for a signal or an exit that skipped terminalClose: the
 // sequences that undo the modes, then the settings from before.
 void giveBackRaw() {
@@ -80,59 +64,7 @@ void giveBackRaw() {
   if (settings_saved) tcsetattr(out_fd, TCSANOW, &saved_settings);
 }
 
-void onGuardedSignal(int signal_number, siginfo_t* p_info, void*) {
-  const int saved_errno = errno;
-  giveBackRaw();
-  for (int i = 0; i < GUARDED_COUNT; i++) {
-    if (GUARDED_SIGNALS[i] != signal_number) continue;
-    // The handler from before takes over: a sanitizer's report of a crash, or
-    // the default action that ends the process.
-    sigaction(signal_number, &old_actions[i], nullptr);
-    handler_installed[i] = false;
-  }
-  errno = saved_errno;
-  // A fault happens again when the handler returns, and then reaches the
-  // previous handler with its own details. A signal that a process sent, a
-  // crash signal included, is raised anew.
-  const bool fault =
-      signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL;
-  const bool sent = p_info == nullptr || p_info->si_code <= 0;
-  if (!fault || sent) raise(signal_number);
-}
-
 void onExit() { giveBackRaw(); }
-
-// Kept before the curses library starts, which puts handlers of its own on
-// some of these that end the process with a status of 1 instead of the signal.
-void saveHandlers() {
-  for (int i = 0; i < GUARDED_COUNT; i++) {
-    handler_installed[i] = false;
-    if (sigaction(GUARDED_SIGNALS[i], nullptr, &old_actions[i]) != 0) {
-      old_actions[i].sa_flags = 0;
-      old_actions[i].sa_handler = SIG_IGN;
-    }
-  }
-}
-
-void installHandlers() {
-  for (int i = 0; i < GUARDED_COUNT; i++) {
-    // A signal the caller ignores (nohup) stays ignored.
-    if (!(old_actions[i].sa_flags & SA_SIGINFO) && old_actions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_sigaction = onGuardedSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_SIGINFO;
-    if (sigaction(GUARDED_SIGNALS[i], &action, nullptr) == 0) handler_installed[i] = true;
-  }
-}
-
-void removeHandlers() {
-  for (int i = 0; i < GUARDED_COUNT; i++) {
-    if (handler_installed[i]) sigaction(GUARDED_SIGNALS[i], &old_actions[i], nullptr);
-    handler_installed[i] = false;
-  }
-}
 
 }  // namespace
 
@@ -179,9 +111,13 @@ bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string
   del_curterm(cur_term);
   cur_term = nullptr;
   settings_saved = tcgetattr(out_fd, &saved_settings) == 0;
-  saveHandlers();
+  // Before the curses library starts: it puts handlers of its own, which end
+  // the process with a status of 1 instead of the signal, only where it finds
+  // none.
+  setSignalHook(HOOK_TERMINAL, giveBackRaw);
   SCREEN* p_new = newterm(type, out, in);
   if (p_new == nullptr) {
+    setSignalHook(HOOK_TERMINAL, nullptr);
     error = std::string("unknown terminal type '") + type + "'";
     return false;
   }
@@ -220,7 +156,6 @@ bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string
   appendCapability("rmcup");
 
   terminal_taken = 1;
-  installHandlers();
   if (!exit_hook_registered) exit_hook_registered = std::atexit(onExit) == 0;
   return true;
 }
@@ -238,7 +173,7 @@ void terminalClose() {
     if (settings_saved) tcsetattr(out_fd, TCSANOW, &saved_settings);
     terminal_taken = 0;
   }
-  removeHandlers();
+  setSignalHook(HOOK_TERMINAL, nullptr);
   if (p_input_window != nullptr) delwin(p_input_window);
   p_input_window = nullptr;
   delscreen(p_screen);

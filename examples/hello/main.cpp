@@ -15,12 +15,14 @@ int main() {
   }
   zp::LogManager::getInstance().setFlush(true);
   zp::splash();
+  int status = 0;
   if (loadHelloAssets() == 0) {
     buildRoom();
     game_manager.run();
   } else {
     zp::LogManager::getInstance().writeLog("hello: the sprites could not be loaded; see the lines above.");
+    status = 1;
   }
   game_manager.shutDown();
-  return 0;
+  return status;
 }

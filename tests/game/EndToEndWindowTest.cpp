@@ -312,16 +312,36 @@ TEST_F(EndToEnd, PlaysFromTheSplashToGameOverAndBackThenQuits) {
   EXPECT_TRUE(stopped);
 }
 
-TEST_F(EndToEnd, AnEngineThatCannotStartIsReportedAndExitsWithZero) {
-  fs::remove(game_dir + "/zp-font.ttf");
-  game = zp_test::spawnGame(game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"});
+// The player looks at the terminal the game was started from: the reason is
+// there too, and the exit status says it failed.
+TEST_F(EndToEnd, AnEngineThatCannotStartSaysWhyOnStandardErrorAndExitsWithOne) {
+  std::string config = zp_test::readFile(game_dir + "/zp-config.txt");
+  config.replace(config.find("window_horizontal_pixels:1024"), 29, "window_horizontal_pixels:0");
+  std::ofstream(game_dir + "/zp-config.txt", std::ios::trunc) << config;
+  const std::string err_path = game_dir + "/stderr.txt";
+  game = zp_test::spawnGame(game_dir, {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"}, err_path);
   int status = -1;
   ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));
   game_exited = true;
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(countLogged("DisplayManager::startUp(): Unable to load font from file 'zp-font.ttf'."), 1);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string reason =
+      "DisplayManager::startUp(): Error! Window of 0 x 768 pixels and 80 x 24 characters not valid.";
+  EXPECT_EQ(countLogged(reason), 1);
   EXPECT_EQ(countLogged("Error starting game manager!"), 1);
   EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
   for (const auto& entry : log()) EXPECT_EQ(entry.second.find("RM::loadSprite()"), std::string::npos);
+  EXPECT_EQ(zp_test::readFile(err_path),
+            "Zephel could not start: " + reason + " (more in the log file 'zephel.log')\n");
+}
+
+// A game whose font went missing plays in the font the set-up installs.
+TEST_F(EndToEnd, AMissingFontIsReplacedByTheInstalledOneWithAWarning) {
+  fs::remove(game_dir + "/zp-font.ttf");
+  launch();
+  ASSERT_TRUE(waitFor([&] { return countLogged("RM::loadSprite(): Sprite 'item-milk' loaded.") == 1; }, 60));
+  EXPECT_EQ(countLogged("DisplayManager::startUp(): Warning! Unable to load font from file 'zp-font.ttf'. Using "
+                        "'/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf'."),
+            1);
+  EXPECT_EQ(countLogged("Error starting game manager!"), 0);
 }

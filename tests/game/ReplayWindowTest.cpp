@@ -397,7 +397,7 @@ std::vector<RecordedGame> games() {
        groceryPlayToTheEnd,
        groceryPlayAWhile,
        groceryInterfere,
-       0},
+       1},
       {"hello",
        "examples/hello/run/hello",
        exampleRunDir("hello"),
@@ -582,6 +582,56 @@ TEST_P(RecordAndReplay, AReplayInAWindowPlaysAtTheFrameRateIgnoresThePlayerAndEn
       << replayLines(replayed.log_path) << zp_test::readFile(dir + "/game.zpr");
   // Paced as the game was: a pass takes its frame time, 33 ms, on average.
   EXPECT_GT(meanPeriod(replayed.log_path), 30.0);
+}
+
+// A recorded game killed where it stands (no handler runs, nothing is closed)
+// leaves a recording of every entry up to then: the recorder writes each one
+// out as it goes. The replay goes that far, alike, and says where it was cut.
+TEST_P(RecordAndReplay, ARecordingOfAGameKilledMidwayReplaysToWhereItWasCut) {
+  const RecordedGame& game = GetParam();
+  const std::string dir = freshDir("killed");
+  Session played(game, dir);
+  ASSERT_TRUE(played.start({"ZEPHEL_RECORD=game.zpr"}));
+  ASSERT_TRUE(played.takeWindow()) << "no window";
+  game.playAWhile(played);
+  if (HasFatalFailure()) return;
+  played.input().settle(300);
+  ASSERT_EQ(kill(played.pid, SIGKILL), 0);
+  ASSERT_EQ(played.waitExit(30), 128 + SIGKILL);
+
+  // The last entry, of a run that never ended: its run is the last "run"
+  // line's, its step the number that begins it.
+  const std::string recording = zp_test::readFile(dir + "/game.zpr");
+  std::vector<std::string> lines;
+  std::istringstream in(recording);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 12u) << recording;
+  ASSERT_NE(lines.back().compare(0, 4, "end "), 0) << recording;
+  ASSERT_NE(lines.back().compare(0, 4, "run "), 0) << recording;
+  int run = 0;
+  for (const std::string& line : lines)
+    if (line.compare(0, 4, "run ") == 0) run = std::atoi(line.c_str() + 4);
+  const int last_step = std::atoi(lines.back().c_str());
+
+  const std::string replay_dir = freshDir("replayed-killed");
+  fs::remove(replay_dir + "/zp-config.txt");
+  Session replayed(game, replay_dir);
+  ASSERT_TRUE(replayed.start({"DISPLAY=", "ZEPHEL_REPLAY=" + dir + "/game.zpr"}));
+  ASSERT_EQ(replayed.waitExit(120), 0);
+  EXPECT_TRUE(hasLine(replayed.log_path, "Replayer::stop(): The recording ends at run " + std::to_string(run) +
+                                             ", step " + std::to_string(last_step) +
+                                             ", cut short before its game ended. Replay stopped."))
+      << replayLines(replayed.log_path);
+  // Up to the cut, the replay is the game that was played.
+  auto upToTheCut = [&](const std::vector<LogLine>& all) {
+    std::vector<LogLine> kept;
+    for (const LogLine& line : all)
+      if (line.run < run || (line.run == run && line.step <= last_step)) kept.push_back(line);
+    return kept;
+  };
+  const std::vector<LogLine> recorded = upToTheCut(relevantLines(game, played.log_path));
+  EXPECT_FALSE(recorded.empty());
+  EXPECT_EQ(upToTheCut(relevantLines(game, replayed.log_path)), recorded);
 }
 
 TEST_P(RecordAndReplay, ADamagedRecordingIsReportedByLineAndNeverCrashesTheProgram) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -215,15 +216,18 @@ TEST_F(TerminalGame, IsPlayedWithKeysAndMouseFromTheStartScreenToGameOverAndQuit
 
 TEST_F(TerminalGame, IsGivenBackWhenTheGameEndsByASignal) {
   // How the signal comes: typed (the terminal's interrupt key) or sent.
+  // SIGINT and SIGTERM end the game as a closed window does: the game shuts
+  // down, closes its log and exits as after a game; the others end it at once.
   const struct {
     const char* name;
     int signal_number;
     bool typed;
+    bool shuts_down;
   } cases[] = {
-      {"SIGTERM", SIGTERM, false},
-      {"SIGINT from Ctrl-C", SIGINT, true},
-      {"SIGHUP", SIGHUP, false},
-      {"SIGSEGV", SIGSEGV, false},
+      {"SIGTERM", SIGTERM, false, true},
+      {"SIGINT from Ctrl-C", SIGINT, true, true},
+      {"SIGHUP", SIGHUP, false, false},
+      {"SIGSEGV", SIGSEGV, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,12 +243,20 @@ TEST_F(TerminalGame, IsGivenBackWhenTheGameEndsByASignal) {
     }
     int status = -1;
     ASSERT_TRUE(p_tmux->waitForExit(30, status));
-    // Ended by the signal (128 + its number), or by the report of a crash
-    // that a sanitizer prints before ending the process itself.
-    if (c.signal_number == SIGSEGV)
+    const std::string stopped =
+        "InputManager::getInput(): Stopped by signal " + std::to_string(c.signal_number) + ". Setting game over.";
+    if (c.shuts_down) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(countLogged(stopped), 1);
+      EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
+    } else if (c.signal_number == SIGSEGV) {
+      // Ended by the report of a crash that a sanitizer prints before ending
+      // the process itself, or by the signal.
       EXPECT_NE(status, 0);
-    else
+    } else {
       EXPECT_EQ(status, 128 + c.signal_number);
+      EXPECT_EQ(countLogged("** Game engine stopped **"), 0);
+    }
     expectGivenBack();
     p_tmux.reset();
   }
@@ -288,7 +300,7 @@ TEST_F(TerminalGame, ASmallTerminalShowsWhatFitsAndSaysSoAndAResizeIsFollowed) {
   kill(p_tmux->programPid(), SIGTERM);
   int status = -1;
   ASSERT_TRUE(p_tmux->waitForExit(30, status));
-  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(status, 0);
   expectGivenBack();
 }
 
@@ -296,22 +308,29 @@ TEST_F(TerminalGame, AnUnknownTerminalTypeIsReportedAndLeavesTheTerminalAlone) {
   launch(80, 24, {"TERM=nosuchterminal"});
   int status = -1;
   ASSERT_TRUE(p_tmux->waitForExit(60, status)) << p_tmux->capture();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(countLogged("TerminalDisplay::open(): Unable to open terminal: unknown terminal type 'nosuchterminal'."),
-            1);
+  EXPECT_EQ(status, 1);
+  const std::string reason = "TerminalDisplay::open(): Unable to open terminal: unknown terminal type 'nosuchterminal'.";
+  EXPECT_EQ(countLogged(reason), 1);
   EXPECT_EQ(countLogged("Error starting game manager!"), 1);
   EXPECT_EQ(countLogged("** Game engine stopped **"), 1);
+  // The reason is on the screen the player started the game from, its long
+  // line wrapped at the pane's edge.
+  std::string screen = p_tmux->capture();
+  screen.erase(std::remove(screen.begin(), screen.end(), '\n'), screen.end());
+  EXPECT_NE(screen.find("Zephel could not start: " + reason + " (more in the log file 'zephel.log')"),
+            std::string::npos)
+      << p_tmux->capture();
   expectGivenBack();
 }
 
-TEST_F(TerminalGame, WithoutATerminalTheGameSaysSoAndExitsWithZero) {
+TEST_F(TerminalGame, WithoutATerminalTheGameSaysSoAndExitsWithOne) {
   // Standard input and output are the test's pipes and files, not a terminal.
   const pid_t game = zp_test::spawnGame(game_dir, {"ZEPHEL_DISPLAY=terminal", "ALSOFT_DRIVERS=null"});
   ASSERT_GT(game, 0);
   int status = -1;
   ASSERT_TRUE(waitFor([&] { return waitpid(game, &status, WNOHANG) == game; }, 60));
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(countLogged("DisplayManager::startUp(): Unable to open terminal: standard input and output are not a "
                         "terminal."),
             1);

@@ -11,10 +11,12 @@
 
 namespace zp_test {
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& stderr_path) {
   pid_t pid = fork();
   if (pid == 0) {
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    if (!stderr_path.empty() && std::freopen(stderr_path.c_str(), "w", stderr) == nullptr) _exit(127);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     unsetenv("ZEPHEL_CONFIG");
     unsetenv("ZEPHEL_LOG");
@@ -27,12 +29,12 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
   return pid;
 }
 
-pid_t spawnGame(const std::string& dir, std::vector<std::string> env) {
+pid_t spawnGame(const std::string& dir, std::vector<std::string> env, const std::string& stderr_path) {
   const char* binary_dir = std::getenv("ZP_BINARY_DIR");
   if (binary_dir == nullptr) return -1;
   const char* preload = std::getenv("ZP_GAME_PRELOAD");
   if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
-  return spawn({std::string(binary_dir) + "/zephel"}, dir, env);
+  return spawn({std::string(binary_dir) + "/zephel"}, dir, env, stderr_path);
 }
 
 std::string startXvfb(pid_t* p_pid, XvfbEnd end) {

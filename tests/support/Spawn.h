@@ -10,7 +10,9 @@ namespace zp_test {
 
 // Runs args in dir (if not empty) with env added, and without the engine's two
 // environment variables, so the program reads and writes its own files there.
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env);
+// With stderr_path, the program's standard error goes to that file.
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& stderr_path = "");
 
 // Runs the game of this build ($ZP_BINARY_DIR/zephel) in dir with env added;
 // -1 if the tests were not told where the build is. It inherits the test's
@@ -18,7 +20,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
 // ZP_GAME_PRELOAD what to preload for the leak check at the game's exit: the
 // sanitizer's runtime, which must come first, and a library that keeps the GL
 // driver loaded so that the driver's own blocks can be suppressed by name.
-pid_t spawnGame(const std::string& dir, std::vector<std::string> env);
+pid_t spawnGame(const std::string& dir, std::vector<std::string> env, const std::string& stderr_path = "");
 
 // How a private X server ends.
 enum class XvfbEnd {

@@ -1,5 +1,10 @@
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -16,6 +21,8 @@
 #include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"
+#include "Spawn.h"
+#include "Wait.h"
 
 TEST(GameManagerPacing, SleepsWhatIsLeftAndCarriesTheOversleep) {
   // A pass of 10 ms at 33 ms asks for 23 ms; a sleep that took 25 ms carries
@@ -144,6 +151,19 @@ TEST_F(GameManagerRun, AnUnopenableLogFailsStartUp) {
   EXPECT_EQ(start(""), -1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Error starting log manager!"), std::string::npos) << err;
+  // Without a log to point at, the line ends with the reason.
+  EXPECT_NE(err.find("\nZephel could not start: LogManager::startup(): Warning! Unable to open file "
+                     "'/nonexistent-dir/zephel.log'.\n"),
+            std::string::npos)
+      << err;
+}
+
+TEST_F(GameManagerRun, RunBeforeStartUpWritesOneLineAndReturns) {
+  testing::internal::CaptureStderr();
+  zp::GameManager::getInstance().run();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(" GameManager::run(): Error! GameManager not started.\n"), std::string::npos) << err;
 }
 
 TEST_F(GameManagerRun, TheLoopDeliversNumberedStepsAndFinishesThePassThatSetsGameOver) {
@@ -352,13 +372,94 @@ TEST_F(GameManagerRun, AFailingDisplayEndsStartUpAndShutDownStillRuns) {
   const char* display = std::getenv("DISPLAY");
   std::string saved = display != nullptr ? display : "";
   unsetenv("DISPLAY");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(zp::GameManager::getInstance().startUp(), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
   EXPECT_TRUE(logged("DisplayManager::startUp(): Unable to allocate window!"));
   EXPECT_TRUE(logged("Error starting display manager!"));
+  // Where the player looks, one line: the display's own reason and the log.
+  EXPECT_EQ(err, "Zephel could not start: DisplayManager::startUp(): Unable to allocate window! (more in the log file '" +
+                     log_path + "')\n");
   EXPECT_FALSE(zp::WorldManager::getInstance().isStarted());
   zp::GameManager::getInstance().shutDown();
   std::vector<std::string> m = messages();
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.back(), "** Game engine stopped **");
+}
+
+namespace {
+
+// The signal probe (tests/support/programs/signal_probe.cpp) run in a folder
+// of its own: a headless game that never asks its log to flush.
+class GameManagerSignals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+    ASSERT_NE(binary_dir, nullptr);
+    program = std::string(binary_dir) + "/tests/zp_signal_probe";
+  }
+
+  // Starts the probe in a fresh folder and waits until its loop runs.
+  pid_t startProbe(const std::string& name) {
+    dir = zp_test::tempDir() + "/" + name;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/zp-config.txt") << "headless:true,\nlogfile:probe.log,\n";
+    const pid_t pid = zp_test::spawn({program}, dir, {"ALSOFT_DRIVERS=null"});
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(zp_test::waitFor([&] { return std::filesystem::exists(dir + "/ready"); }, 60));
+    return pid;
+  }
+
+  std::vector<std::string> log() const { return zp_test::logMessages(dir + "/probe.log"); }
+  int countLogged(const std::string& message) const {
+    const std::vector<std::string> lines = log();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), message));
+  }
+
+  std::string program;
+  std::string dir;
+};
+
+}  // namespace
+
+TEST_F(GameManagerSignals, StopSignalsEndTheGameAsAClosedWindowDoesAndTheLogIsClosed) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const pid_t pid = startProbe("stop-" + std::to_string(signal_number));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, signal_number), 0);
+    int status = -1;
+    ASSERT_TRUE(zp_test::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(countLogged("probe: running"), 1);
+    EXPECT_EQ(countLogged("InputManager::getInput(): Stopped by signal " + std::to_string(signal_number) +
+                          ". Setting game over."),
+              1);
+    const std::vector<std::string> lines = log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "** Game engine stopped **");
+  }
+}
+
+// A signal that ends the process at once still leaves the log with every line
+// written before it, although the program never asked for flushing.
+TEST_F(GameManagerSignals, ASignalThatEndsTheProcessFirstWritesTheLinesTheLogHolds) {
+  for (const int signal_number : {SIGHUP, SIGQUIT, SIGABRT, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const pid_t pid = startProbe("end-" + std::to_string(signal_number));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, signal_number), 0);
+    int status = -1;
+    ASSERT_TRUE(zp_test::waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30));
+    // The default action, or a sanitizer's report of the crash and its exit.
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
+    EXPECT_EQ(countLogged("** Game engine started **"), 1);
+    EXPECT_EQ(countLogged("probe: running"), 1);
+    EXPECT_EQ(countLogged("** Game engine stopped **"), 0);
+  }
 }

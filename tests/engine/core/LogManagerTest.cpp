@@ -36,6 +36,34 @@ TEST_F(LogManagerFile, StartingTwiceWarnsAndKeepsTheFileOpen) {
             (std::vector<std::string>{"LogManager::startup(): Warning! LogManager already started.", "after"}));
 }
 
+TEST_F(LogManagerFile, LinesHeldWithoutFlushingAreWrittenWhenFlushingIsTurnedOnOrTheLogCloses) {
+  zp::LogManager& log_manager = zp::LogManager::getInstance();
+  log_manager.setFlush(false);
+  log_manager.writeLog("held one");
+  log_manager.writeLog("held two");
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  log_manager.setFlush(true);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"held one", "held two"}));
+
+  log_manager.setFlush(false);
+  log_manager.writeLog("held three");
+  // More than the log holds back at once goes out in order, nothing lost.
+  const std::string long_line(100000, 'x');
+  log_manager.writeLog("%s", long_line.c_str());
+  EXPECT_EQ(messages(), (std::vector<std::string>{"held one", "held two", "held three", long_line}));
+  log_manager.writeLog("held four");
+  log_manager.shutDown();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"held one", "held two", "held three", long_line, "held four"}));
+}
+
+TEST_F(LogManagerFile, TheLastUnlevelledMessageIsKeptAsTheLastError) {
+  zp::LogManager& log_manager = zp::LogManager::getInstance();
+  log_manager.writeLog("Something::failed(): Error! Twice %d.", 2);
+  log_manager.writeLog(1, "a diagnostic is not an error");
+  EXPECT_EQ(log_manager.getLastError(), "Something::failed(): Error! Twice 2.");
+  EXPECT_EQ(log_manager.getLogFile(), log_path);
+}
+
 TEST_F(LogManagerFile, AfterShutDownLinesGoToStandardError) {
   zp::LogManager& log_manager = zp::LogManager::getInstance();
   log_manager.writeLog("in the file");

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/TerminalDisplay.h>
 #include <zephel/input/InputManager.h>
+#include <zephel/input/Replayer.h>
+#include <zephel/platform/terminal.h>
 #include "LogCapture.h"
 #include "TerminalFixture.h"
 
@@ -292,6 +295,52 @@ TEST_F(DisplayModes, TheTerminalIsRefusedWhenTheProgramHasNone) {
   EXPECT_FALSE(display.isTerminal());
   EXPECT_EQ(messages(), (std::vector<std::string>{"DisplayManager::startUp(): Unable to open terminal: standard input "
                                                   "and output are not a terminal."}));
+}
+
+// Keys typed into the terminal while a replay plays are not the recording's:
+// each pass reads and drops them, so that none is left to reach whatever
+// reads the terminal after the replay.
+TEST_F(DisplayModes, KeysTypedDuringAReplayInATerminalAreReadAndDropped) {
+  struct winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 24;
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  FILE* p_out = fdopen(dup(slave), "w");
+  FILE* p_in = fdopen(dup(slave), "r");
+  ASSERT_NE(p_out, nullptr);
+  ASSERT_NE(p_in, nullptr);
+  setenv("TERM", "xterm-256color", 1);
+  zp::platform::setTerminalStreams(p_out, p_in);
+  zp::Config::getInstance().loadConfig("display:terminal,");
+  ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
+  ASSERT_EQ(zp::InputManager::getInstance().startUp(), 0);
+  zp::Replayer& replayer = zp::Replayer::getInstance();
+  std::string error;
+  ASSERT_EQ(replayer.loadText("zephel-replay 1\nengine 4.16\nseed 1\ncells 80 24\nframe_time 33\nconfig display:terminal,\nrun 1\nend 1 5\n",
+                              "typed.zpr", error),
+            0)
+      << error;
+  replayer.beginRun(1);
+
+  ASSERT_EQ(write(master, "xyz", 3), 3);
+  for (int tries = 0; tries < 50; tries++) {
+    pollfd p = {slave, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) break;
+  }
+  zp::InputManager::getInstance().getInput();
+  EXPECT_EQ(zp::platform::terminalReadKey(), -1);
+
+  replayer.reset();
+  zp::InputManager::getInstance().shutDown();
+  zp::DisplayManager::getInstance().shutDown();
+  zp::platform::setTerminalStreams(nullptr, nullptr);
+  std::fclose(p_out);
+  std::fclose(p_in);
+  close(slave);
+  close(master);
 }
 
 }  // namespace

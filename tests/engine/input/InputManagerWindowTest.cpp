@@ -47,7 +47,7 @@ class InputManagerWindowTest : public zp_test::WindowFixture {
     world.setView(zp::Box(zp::Vector(0, 0), 80, 24));
     ASSERT_EQ(input().startUp(), 0);
 
-    p_x = std::make_unique<zp_test::XInput>(zp::DisplayManager::getInstance().getWindow()->getSystemHandle());
+    p_x = std::make_unique<zp_test::XInput>(zp::DisplayManager::getInstance().peekWindow()->getSystemHandle());
     ASSERT_TRUE(p_x->ok());
     ASSERT_TRUE(p_x->focus());
     p_recorder = new zp_test::InputRecorder();
@@ -295,6 +295,48 @@ TEST_F(InputManagerWindowTest, APassDeliversQueuedEventsThenHeldButtonsThenHeldK
   ASSERT_TRUE(x().keyUp("w"));
 }
 
+// What the player holds down while typing into another program's window is
+// not the game's: held keys and buttons count only while the game's window
+// has the keyboard focus, and a focus lost ends them at the next pass.
+TEST_F(InputManagerWindowTest, KeysAndButtonsHeldForAnotherWindowDoNotReachTheGame) {
+  sf::RenderWindow other(sf::VideoMode(200, 200), "another program");
+  other.setPosition(sf::Vector2i(1060, 800));
+  zp_test::XInput other_x(other.getSystemHandle());
+  ASSERT_TRUE(other_x.ok());
+  ASSERT_TRUE(other_x.focus());
+  pass();
+
+  ASSERT_TRUE(x().keyDown("a"));
+  x().buttonDown(1);
+  EXPECT_EQ(pass(), Records{});
+  EXPECT_FALSE(input().isKeyDown(K::A));
+  EXPECT_FALSE(input().isButtonDown(M::LEFT));
+  // The pointer over the game's window changes nothing while the focus is
+  // the other window's: no key or button is held in the game.
+  x().moveTo(300, 200);
+  for (const InputRecord& record : pass()) {
+    EXPECT_FALSE(record.type == zp::KEYBOARD_EVENT && record.action == K::KEY_DOWN) << record;
+    EXPECT_FALSE(record.type == zp::MSE_EVENT && record.action == M::PRESSED) << record;
+  }
+  EXPECT_FALSE(input().isKeyDown(K::A));
+  EXPECT_FALSE(input().isButtonDown(M::LEFT));
+  x().buttonUp(1);
+  ASSERT_TRUE(x().keyUp("a"));
+  pass();
+
+  // The game's window again: a key held is down in each pass, until the focus
+  // goes.
+  ASSERT_TRUE(x().focus());
+  pass();
+  ASSERT_TRUE(x().keyDown("a"));
+  EXPECT_EQ(pass(), (Records{keyRecord(K::KEY_PRESSED, K::A), keyRecord(K::KEY_DOWN, K::A)}));
+  EXPECT_TRUE(input().isKeyDown(K::A));
+  ASSERT_TRUE(other_x.focus());
+  EXPECT_EQ(pass(), Records{});
+  EXPECT_FALSE(input().isKeyDown(K::A));
+  ASSERT_TRUE(x().keyUp("a"));
+}
+
 // Closing ends the pass at once: what came before is delivered, what came after
 // waits for the next pass, and nothing held is reported in the closing pass.
 TEST_F(InputManagerWindowTest, ClosingTheWindowSetsGameOverAndEndsThePass) {
@@ -327,8 +369,13 @@ TEST_F(InputManagerWindowTest, ClosingTheWindowEndsTheGameLoopAfterThatPass) {
 
   x().requestClose();
   x().settle();
-  zp::GameManager::getInstance().run();
-  EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), 1);
+  // The fixture started the display and input; the loop runs only in a
+  // started game manager, which is marked so without starting them again.
+  zp::GameManager& game_manager = zp::GameManager::getInstance();
+  game_manager.Manager::startUp();
+  game_manager.run();
+  game_manager.Manager::shutDown();
+  EXPECT_EQ(game_manager.getStepCount(), 1);
   EXPECT_EQ(p_guard->count(zp::STEP_EVENT), 1);
 }
 
