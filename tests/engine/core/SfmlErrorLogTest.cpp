@@ -79,6 +79,11 @@ TEST_F(SfmlErrors, PastTheLimitMessagesWhileNoLogIsOpenAreOnlyCounted) {
   EXPECT_EQ(lines.front(), "sf::err(): Message 0");
   EXPECT_EQ(lines[zp::MAX_KEPT_MESSAGES - 1], "sf::err(): Message 99");
   EXPECT_EQ(lines.back(), "sf::err(): 5 more messages were dropped.");
+  // The count, once written, starts again: one more message is one more line.
+  sf::err() << "One more" << std::endl;
+  const Lines after = messages();
+  ASSERT_EQ(after.size(), lines.size() + 1);
+  EXPECT_EQ(after.back(), "sf::err(): One more");
 }
 
 // SFML's streaming thread may complain too; only the thread that installed the

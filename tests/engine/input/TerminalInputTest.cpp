@@ -26,6 +26,8 @@ constexpr unsigned long LEFT_PRESSED = BUTTON1_PRESSED;
 constexpr unsigned long LEFT_RELEASED = BUTTON1_RELEASED;
 constexpr unsigned long RIGHT_PRESSED = BUTTON3_PRESSED;
 constexpr unsigned long RIGHT_RELEASED = BUTTON3_RELEASED;
+constexpr unsigned long MIDDLE_PRESSED = BUTTON2_PRESSED;
+constexpr unsigned long MIDDLE_RELEASED = BUTTON2_RELEASED;
 constexpr unsigned long MOTION = REPORT_MOUSE_POSITION;
 }  // namespace
 #undef KEY_DOWN
@@ -170,6 +172,26 @@ TEST_F(TerminalInputPasses, PressingDraggingAndReleasingGiveTheWindowsMouseEvent
             (std::vector<InputRecord>{mouseRecord(M::MOVED, M::UNDEFINED_MOUSE_BUTTON, zp::Vector(15, 7))}));
   EXPECT_FALSE(input.isButtonDown(M::LEFT));
   EXPECT_EQ(pass({}), (std::vector<InputRecord>{}));
+}
+
+TEST_F(TerminalInputPasses, EachButtonIsHeldFromItsPressToItsRelease) {
+  const struct {
+    unsigned long pressed, released;
+    int button;
+  } cases[] = {{LEFT_PRESSED, LEFT_RELEASED, M::LEFT},
+               {RIGHT_PRESSED, RIGHT_RELEASED, M::RIGHT},
+               {MIDDLE_PRESSED, MIDDLE_RELEASED, M::MIDDLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    EXPECT_EQ(pass({mouse(8, 4, c.pressed)}),
+              (std::vector<InputRecord>{mouseRecord(M::MOVED, M::UNDEFINED_MOUSE_BUTTON, zp::Vector(8, 4)),
+                                        mouseRecord(M::CLICKED, c.button, zp::Vector(8, 4)),
+                                        mouseRecord(M::PRESSED, c.button, zp::Vector(8, 4))}));
+    for (const int other : {M::LEFT, M::RIGHT, M::MIDDLE}) EXPECT_EQ(input.isButtonDown(other), other == c.button);
+    pass({mouse(8, 4, c.released)});
+    for (const int other : {M::LEFT, M::RIGHT, M::MIDDLE}) EXPECT_FALSE(input.isButtonDown(other));
+    input.reset();
+  }
 }
 
 TEST_F(TerminalInputPasses, ARightClickWhileTheLeftIsHeldIsReportedAsLeftAsInTheWindow) {
