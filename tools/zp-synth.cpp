@@ -4,10 +4,13 @@
 //   zp-synth OUTPUT_DIR
 // writes pickup.wav, drop-bag.wav, drop-empty.wav, order-success.wav,
 // order-fail.wav and main-music.wav there. The output is the same on every run.
+// Installed with the engine, it also makes one tone for a game of one's own:
+//   zp-synth --tone FILE SECONDS HERTZ
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -314,9 +317,36 @@ Samples makeMainMusic() {
 
 }  // namespace
 
+// One soft square tone, its start and end faded so that it does not click.
+Samples makeTone(double seconds, double hertz) {
+  Samples out(static_cast<size_t>(std::lround(seconds * SAMPLE_RATE)), 0.0f);
+  addVoice(out, 0.0, seconds, false,
+           [&](double t) { return envelope(t, seconds, 0.005, std::min(0.03, seconds / 3)) * softSquare(hertz * t); });
+  normalize(out, 0.7);
+  return out;
+}
+
+// A number of the command line, or NaN when it is none.
+double number(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end != text && *end == '\0' ? value : std::nan("");
+}
+
 int main(int argc, char** argv) {
+  const char* usage = "usage: zp-synth OUTPUT_DIR\n       zp-synth --tone FILE SECONDS HERTZ\n";
+  if (argc == 5 && std::string(argv[1]) == "--tone") {
+    const double seconds = number(argv[3]);
+    const double hertz = number(argv[4]);
+    // Up to a minute, and pitches a speaker plays.
+    if (!(seconds > 0.0 && seconds <= 60.0) || !(hertz >= 20.0 && hertz <= 20000.0)) {
+      std::fprintf(stderr, "zp-synth: a tone lasts more than 0 and at most 60 seconds, at 20 to 20000 Hz\n%s", usage);
+      return 2;
+    }
+    return writeWav(argv[2], makeTone(seconds, hertz)) ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: zp-synth OUTPUT_DIR\n");
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/";

@@ -26,7 +26,7 @@ prefix=$work/prefix
 install_engine() {
   cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install failed"
   for f in include/zephel/zephel.h include/zephel/world/Object.h include/zephel/graphics/DisplayManager.h \
-           bin/zp-sprite-check; do
+           bin/zp-sprite-check bin/zp-synth; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
   done
   [ ! -e "$prefix/include/zephel/platform" ] || fail "the platform layer's headers were installed"
@@ -39,6 +39,7 @@ install_engine() {
   local usage
   usage=$("$prefix/bin/zp-sprite-check" 2>&1 || true)
   [ "$usage" = "usage: zp-sprite-check FILE..." ] || fail "zp-sprite-check does not run: $usage"
+  "$prefix/bin/zp-synth" --tone "$work/tone.wav" 0.08 110 && [ -s "$work/tone.wav" ] || fail "zp-synth makes no tone"
 }
 
 cmake_build() {  # SOURCE, extra cmake arguments...
