@@ -29,8 +29,8 @@
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/graphics/CellBatch.h>
-#include <zephel/graphics/CellCanvas.h>
+#include "graphics/CellBatch.h"
+#include "graphics/CellCanvas.h"
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>

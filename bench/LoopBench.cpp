@@ -18,7 +18,7 @@
 #include <zephel/core/Clock.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 #include <zephel/world/Object.h>
 
 namespace {

@@ -22,7 +22,7 @@
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/platform/terminal.h>
+#include "platform/terminal.h"
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>

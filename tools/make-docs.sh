@@ -14,27 +14,18 @@ if ! command -v doxygen >/dev/null 2>&1; then
   exit 1
 fi
 
-mkdir -p "$out/include"
+mkdir -p "$out"
 out=$(cd "$out" && pwd)
-# Read through a folder named zephel, the headers show as <zephel/...>.
-ln -sfn "$root/engine" "$out/include/zephel"
 rm -rf "$out/html"
 
-# What the install rules leave out of the headers, the reference leaves out too.
-exclude=""
-while read -r pattern; do
-  exclude+=" */zephel/$pattern */zephel/$pattern/* */zephel/*/$pattern */zephel/*/$pattern/*"
-done < <(grep -oE 'PATTERN "[^"]+" EXCLUDE' "$root/engine/CMakeLists.txt" | sed -E 's/PATTERN "([^"]+)" EXCLUDE/\1/')
-
 export ZP_DOCS_OUTPUT="$out"
-export ZP_DOCS_INCLUDE="$out/include"
-export ZP_DOCS_EXCLUDE="$exclude"
+# The public headers are those under include/, as installed.
+export ZP_DOCS_INCLUDE="$root/include"
 
 cd "$root"
-# Warnings name the files as they are in the tree.
 set +e
-doxygen docs/Doxyfile 2>&1 | sed "s|$out/include/zephel/|engine/|g"
-status=${PIPESTATUS[0]}
+doxygen docs/Doxyfile 2>&1
+status=$?
 set -e
 if [ "$status" -ne 0 ]; then
   echo "make-docs: failed: every public class and member needs a doc comment (see above)." >&2

@@ -8,7 +8,7 @@
 #include <AL/alc.h>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 namespace zp {
 

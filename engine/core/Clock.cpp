@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 namespace zp {
 

@@ -10,7 +10,7 @@
 #include <zephel/core/Clock.h>
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/core/SfmlErrorLog.h>
+#include "core/SfmlErrorLog.h"
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
@@ -18,8 +18,8 @@
 #include <zephel/input/Replayer.h>
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathManager.h>
-#include <zephel/platform/platform.h>
-#include <zephel/platform/signals.h>
+#include "platform/platform.h"
+#include "platform/signals.h"
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>

@@ -8,8 +8,8 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/utility.h>
-#include <zephel/platform/platform.h>
-#include <zephel/platform/signals.h>
+#include "platform/platform.h"
+#include "platform/signals.h"
 
 namespace zp {
 

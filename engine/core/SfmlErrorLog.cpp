@@ -1,4 +1,4 @@
-#include <zephel/core/SfmlErrorLog.h>
+#include "core/SfmlErrorLog.h"
 
 #include <sstream>
 

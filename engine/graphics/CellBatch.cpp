@@ -1,4 +1,4 @@
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <zephel/graphics/CellCanvas.h>
+#include "graphics/CellCanvas.h"
 
 #include <algorithm>
 #include <cmath>

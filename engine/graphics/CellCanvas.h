@@ -19,7 +19,7 @@
 
 #include <SFML/Graphics.hpp>
 
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 
 namespace zp {
 

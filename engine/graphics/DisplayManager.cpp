@@ -11,11 +11,11 @@
 
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
-#include <zephel/graphics/CellBatch.h>
-#include <zephel/graphics/CellCanvas.h>
-#include <zephel/graphics/TerminalDisplay.h>
-#include <zephel/platform/platform.h>
-#include <zephel/platform/terminal.h>
+#include "graphics/CellBatch.h"
+#include "graphics/CellCanvas.h"
+#include "graphics/TerminalDisplay.h"
+#include "platform/platform.h"
+#include "platform/terminal.h"
 #include <zephel/world/Box.h>
 #include <zephel/world/WorldManager.h>
 

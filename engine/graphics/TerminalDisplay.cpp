@@ -1,10 +1,10 @@
-#include <zephel/graphics/TerminalDisplay.h>
+#include "graphics/TerminalDisplay.h"
 
 #include <cmath>
 #include <vector>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/platform/terminal.h>
+#include "platform/terminal.h"
 
 // The curses header defines macros that clash with ordinary names; it comes
 // last, and only here.

@@ -14,9 +14,9 @@
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
-#include <zephel/input/TerminalInput.h>
-#include <zephel/platform/platform.h>
-#include <zephel/platform/signals.h>
+#include "input/TerminalInput.h"
+#include "platform/platform.h"
+#include "platform/signals.h"
 #include <zephel/world/Vector.h>
 
 namespace zp {

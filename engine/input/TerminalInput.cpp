@@ -1,4 +1,4 @@
-#include <zephel/input/TerminalInput.h>
+#include "input/TerminalInput.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/platform/terminal.h>
+#include "platform/terminal.h"
 
 // The curses header defines macros that clash with ordinary names; it comes
 // last, and only here.

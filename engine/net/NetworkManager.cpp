@@ -7,7 +7,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventNetwork.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 namespace zp {
 

@@ -1,4 +1,4 @@
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include <zephel/platform/signals.h>
+#include "platform/signals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include <zephel/platform/terminal.h>
+#include "platform/terminal.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <zephel/platform/platform.h>
-#include <zephel/platform/signals.h>
+#include "platform/platform.h"
+#include "platform/signals.h"
 
 #include <curses.h>
 // After the curses header; it defines a macro for every capability's name.

@@ -12,7 +12,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/net/NetworkManager.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 namespace {
 

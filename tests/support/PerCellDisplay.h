@@ -11,7 +11,7 @@
 #include <SFML/Graphics.hpp>
 
 #include <zephel/core/Config.h>
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Clock.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 
 TEST(Clock, SplitMeasuresWithoutRestartingAndDeltaRestarts) {
   zp::Clock clock;

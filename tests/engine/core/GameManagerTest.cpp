@@ -17,7 +17,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/net/NetworkManager.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 #include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"

@@ -7,7 +7,7 @@
 #include <SFML/System/Err.hpp>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/core/SfmlErrorLog.h>
+#include "core/SfmlErrorLog.h"
 #include "LogCapture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 #include "LogCapture.h"
 #include "PerCellDisplay.h"
 #include "WindowFixture.h"

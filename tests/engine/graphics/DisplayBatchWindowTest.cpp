@@ -19,7 +19,7 @@
 #include <zephel/core/GameManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Shape.h>
 #include <zephel/input/InputManager.h>

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/CellBatch.h>
-#include <zephel/graphics/CellCanvas.h>
+#include "graphics/CellBatch.h"
+#include "graphics/CellCanvas.h"
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Shape.h>
 #include <zephel/world/Box.h>

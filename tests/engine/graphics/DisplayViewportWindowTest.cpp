@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zephel/graphics/CellBatch.h>
+#include "graphics/CellBatch.h"
 #include <zephel/graphics/DisplayManager.h>
 #include "PerCellDisplay.h"
 #include "WindowFixture.h"

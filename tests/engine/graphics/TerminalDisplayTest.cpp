@@ -21,10 +21,10 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
-#include <zephel/graphics/TerminalDisplay.h>
+#include "graphics/TerminalDisplay.h"
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Replayer.h>
-#include <zephel/platform/terminal.h>
+#include "platform/terminal.h"
 #include "LogCapture.h"
 #include "TerminalFixture.h"
 

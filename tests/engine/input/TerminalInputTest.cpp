@@ -39,7 +39,7 @@ constexpr unsigned long MOTION = REPORT_MOUSE_POSITION;
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/ReplayFile.h>
-#include <zephel/input/TerminalInput.h>
+#include "input/TerminalInput.h"
 #include "InputRecorder.h"
 #include "LogCapture.h"
 #include "TerminalFixture.h"

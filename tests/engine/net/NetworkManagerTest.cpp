@@ -22,7 +22,7 @@
 #include <zephel/events/EventNetwork.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/net/NetworkManager.h>
-#include <zephel/platform/platform.h>
+#include "platform/platform.h"
 #include <zephel/world/Object.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <zephel/path/PathNode.h>
 #include <zephel/world/Path.h>
 #include <zephel/world/SpatialGrid.h>
 

@@ -31,7 +31,6 @@
 #include <zephel/core/Manager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/core/SfmlErrorLog.h>
 #include <zephel/core/utility.h>
 #include <zephel/events/Event.h>
 #include <zephel/events/EventCollision.h>
@@ -56,7 +55,6 @@
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
-#include <zephel/path/PathNode.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/splash/Splash.h>
 #include <zephel/splash/SplashZephel.h>
