@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 #include <zephel/resources/ResourceManager.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {

@@ -16,7 +16,7 @@
 #include "graphics/TerminalDisplay.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {

@@ -17,7 +17,7 @@
 #include "input/TerminalInput.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

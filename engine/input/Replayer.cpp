@@ -8,7 +8,7 @@
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/input/InputManager.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

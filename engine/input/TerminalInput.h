@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

@@ -16,10 +16,10 @@
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
 #include <zephel/path/PathManager.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/SceneGraph.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {

@@ -13,7 +13,7 @@
 #include <zephel/graphics/Frame.h>
 #include <zephel/graphics/Sprite.h>
 #include <zephel/splash/SplashZephel.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {

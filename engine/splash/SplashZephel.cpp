@@ -8,7 +8,7 @@
 #include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Frame.h>
 #include <zephel/graphics/Sprite.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/WorldManager.h>
 
 namespace zp {

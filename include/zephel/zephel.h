@@ -58,10 +58,10 @@
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/splash/Splash.h>
 #include <zephel/splash/SplashZephel.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/Object.h>
-#include <zephel/world/Path.h>
+#include <zephel/geometry/Path.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/SpatialGrid.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 #include <zephel/world/WorldManager.h>

@@ -1,6 +1,7 @@
 /// \file
 /// Free functions shared across the engine: the time of day for the log, the
-/// reader and writers of the attribute text, number readers, geometry tests.
+/// reader and writers of the attribute text, number readers; and, through
+/// geometry.h, the geometry tests.
 ///
 /// The attribute text is a run of "key:value," items, the form in which
 /// objects serialize themselves and the configuration file is written:
@@ -13,9 +14,10 @@
 
 #include <string>
 
-#include <zephel/world/Box.h>
-#include <zephel/world/Path.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Box.h>
+#include <zephel/geometry/Path.h>
+#include <zephel/geometry/Vector.h>
+#include <zephel/geometry/geometry.h>
 
 namespace zp {
 
@@ -51,15 +53,5 @@ std::string toString(float f);
 std::string toString(bool b);
 /// Every node as "x y|", whatever the path's index.
 std::string toString(const Path& path);
-
-/// Whether the position lies in the box. Closed intervals everywhere: edges
-/// and corners belong to a box.
-bool boxContainsPosition(Box b, Vector p);
-/// Whether the boxes overlap; boxes that only share an edge or a corner do.
-bool boxIntersectsBox(Box a, Box b);
-/// The straight-line distance between two positions, in cells.
-float distance(Vector a, Vector b);
-/// Whether min <= value <= max.
-bool valueInRange(float value, float min, float max);
 
 }  // namespace zp

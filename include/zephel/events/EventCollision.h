@@ -5,7 +5,7 @@
 #pragma once
 
 #include <zephel/events/Event.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

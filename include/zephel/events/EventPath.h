@@ -5,7 +5,7 @@
 #pragma once
 
 #include <zephel/events/Event.h>
-#include <zephel/world/Path.h>
+#include <zephel/geometry/Path.h>
 
 namespace zp {
 

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include <zephel/world/Box.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Box.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

@@ -28,7 +28,7 @@
 
 #include <zephel/core/Manager.h>
 #include <zephel/graphics/Color.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

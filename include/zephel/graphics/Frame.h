@@ -10,7 +10,7 @@
 #include <string>
 
 #include <zephel/graphics/Color.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

@@ -12,7 +12,7 @@
 #pragma once
 
 #include <zephel/graphics/Color.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

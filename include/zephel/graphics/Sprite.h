@@ -20,7 +20,7 @@
 
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/Frame.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

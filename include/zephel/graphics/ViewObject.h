@@ -18,7 +18,7 @@
 
 #include <zephel/graphics/Color.h>
 #include <zephel/world/Object.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

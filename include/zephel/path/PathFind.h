@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <zephel/world/Path.h>
+#include <zephel/geometry/Path.h>
 #include <zephel/world/SpatialGrid.h>
 
 namespace zp {

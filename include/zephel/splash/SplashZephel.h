@@ -7,7 +7,7 @@
 #include <memory>
 
 #include <zephel/world/Object.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

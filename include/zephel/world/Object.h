@@ -37,9 +37,9 @@
 
 #include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Shape.h>
-#include <zephel/world/Box.h>
-#include <zephel/world/Path.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Box.h>
+#include <zephel/geometry/Path.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

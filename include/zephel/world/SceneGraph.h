@@ -21,9 +21,9 @@
 #include <vector>
 
 #include <zephel/core/ObjectList.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/SpatialGrid.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

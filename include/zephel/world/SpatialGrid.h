@@ -14,7 +14,7 @@
 #include <vector>
 
 #include <zephel/core/ObjectList.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 
 namespace zp {
 

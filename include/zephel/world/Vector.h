@@ -1,49 +1,5 @@
-/// \class zp::Vector
-/// A 2-D position, direction, velocity or size in world cells (x right, y down).
-/// A plain value, copied freely.
+// Forwarding header: Vector (a position or offset) lives in geometry/, below the world; this
+// keeps games that include it from world/ building as before.
 #pragma once
 
-namespace zp {
-
-class Vector {
- public:
-  /// The vector (init_x, init_y).
-  Vector(float init_x, float init_y);
-  /// The vector (0, 0).
-  Vector();
-
-  /// The horizontal component, cells to the right.
-  float getX() const;
-  /// Sets the horizontal component.
-  void setX(float new_x);
-  /// The vertical component, cells down.
-  float getY() const;
-  /// Sets the vertical component.
-  void setY(float new_y);
-  /// Sets both components.
-  void setXY(float new_x, float new_y);
-
-  /// The length.
-  float getMagnitude() const;
-  /// Unit length; a zero vector stays zero.
-  void normalize();
-  /// Multiplies both components by s.
-  void scale(float s);
-
-  /// The sum.
-  Vector operator+(const Vector& other) const;
-  /// The difference.
-  Vector operator-(const Vector& other) const;
-  /// Adds the other to this one; returns this one.
-  Vector& operator+=(const Vector& other);
-  /// Whether both components are exactly equal.
-  bool operator==(const Vector& other) const;
-  /// Whether a component differs.
-  bool operator!=(const Vector& other) const;
-
- private:
-  float x;
-  float y;
-};
-
-}  // namespace zp
+#include <zephel/geometry/Vector.h>

@@ -25,9 +25,9 @@
 
 #include <zephel/core/Manager.h>
 #include <zephel/core/ObjectList.h>
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/world/SceneGraph.h>
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 namespace zp {
 

@@ -1,4 +1,4 @@
-#include <zephel/world/Path.h>
+#include <zephel/geometry/Path.h>
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include <zephel/world/Box.h>
+#include <zephel/geometry/Box.h>
 
 namespace zp {
 

@@ -1,4 +1,4 @@
-#include <zephel/world/Vector.h>
+#include <zephel/geometry/Vector.h>
 
 #include <cmath>
 
