@@ -6,7 +6,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 
 namespace zp {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include <zephel/core/Config.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/core/utility.h>
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -112,7 +112,7 @@ int LogManager::writeLine(int level, bool unlevelled, const char* fmt, va_list a
   if (log_time_string) stamp_length = std::snprintf(stamp, sizeof stamp, "%s ", getTimeString());
   if (log_step_count && stamp_length >= 0)
     stamp_length += std::snprintf(stamp + stamp_length, sizeof stamp - static_cast<size_t>(stamp_length), "%4d ",
-                                  GameManager::getInstance().getStepCount());
+                                  LoopState::getInstance().getStepCount());
   va_list size_args;
   va_copy(size_args, args);
   const int written = std::vsnprintf(nullptr, 0, fmt, size_args);

@@ -16,6 +16,18 @@
 
 namespace zp {
 
+namespace {
+
+constexpr float ZEPHEL_VERSION = 4.16f;
+
+}  // namespace
+
+std::string engineVersion() {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(ZEPHEL_VERSION));
+  return text;
+}
+
 const char* getTimeString() {
   static char time_str[30];
   time_t now = time(nullptr);

@@ -5,7 +5,6 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
 #include <zephel/graphics/Sprite.h>
-#include <zephel/resources/ResourceManager.h>
 
 namespace zp {
 
@@ -82,6 +81,10 @@ std::string Animation::serialize(std::string selection) {
          "sprite_slowdown_count:" + toString(slowdown_count) + ",";
 }
 
+Sprite* (*Animation::p_sprite_lookup)(const std::string& label) = nullptr;
+
+void Animation::setSpriteLookup(Sprite* (*lookup)(const std::string& label)) { p_sprite_lookup = lookup; }
+
 int Animation::deserialize(std::string text) {
   LogManager& log_manager = LogManager::getInstance();
   match(text, "");
@@ -89,7 +92,7 @@ int Animation::deserialize(std::string text) {
   std::string value = match("", "sprite_name");
   if (!value.empty()) {
     log_manager.writeLog(20, "Animation::deserialize(): sprite_name is '%s'", value.c_str());
-    Sprite* p_new_sprite = ResourceManager::getInstance().getSprite(value);
+    Sprite* p_new_sprite = p_sprite_lookup != nullptr ? p_sprite_lookup(value) : nullptr;
     if (p_new_sprite != nullptr) {
       setSprite(p_new_sprite);
     } else {

@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "platform/terminal.h"
 #include <zephel/geometry/Box.h>
-#include <zephel/world/WorldManager.h>
 
 namespace zp {
 
@@ -58,7 +57,9 @@ DisplayManager::DisplayManager()
       p_canvas(),
       window_clear(false),
       frame_direct(false),
-      p_terminal() {
+      p_terminal(),
+      view_corner(0.0f, 0.0f),
+      p_resize_listener(nullptr) {
   setType("DisplayManager");
 }
 
@@ -249,14 +250,14 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
     return -1;
   }
   if (isTerminal()) {
-    const Vector view = worldToView(world_pos);
+    const Vector view = world_pos - view_corner;
     p_terminal->drawCell(view.getX(), view.getY(), ch, r, g, b);
     return 0;
   }
   if (Config::getInstance().getHeadless() || !p_window) {
     return -1;
   }
-  const Vector pixel = spacesToPixels(worldToView(world_pos));
+  const Vector pixel = spacesToPixels(world_pos - view_corner);
   const CellBatch::Cell cell = {pixel.getX(), pixel.getY(), ch, sf::Color(r, g, b, 255)};
   if (!p_batch->add(cell)) {
     // Drawing what has been collected makes room and keeps the order.
@@ -452,12 +453,15 @@ int DisplayManager::updateTerminalSize() {
         window_horizontal_chars, window_vertical_chars, config.getWindowHorizontalChars(),
         config.getWindowVerticalChars());
   }
-  WorldManager& world_manager = WorldManager::getInstance();
-  const Box view = world_manager.getView();
-  world_manager.setView(
-      Box(view.getCorner(), static_cast<float>(window_horizontal_chars), static_cast<float>(window_vertical_chars)));
+  if (p_resize_listener != nullptr) p_resize_listener(window_horizontal_chars, window_vertical_chars);
   return 0;
 }
+
+void DisplayManager::setViewCorner(Vector new_view_corner) { view_corner = new_view_corner; }
+
+Vector DisplayManager::getViewCorner() const { return view_corner; }
+
+void DisplayManager::setResizeListener(void (*listener)(int columns, int rows)) { p_resize_listener = listener; }
 
 int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }
 

@@ -7,7 +7,6 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/graphics/DisplayManager.h>
-#include <zephel/world/WorldManager.h>
 
 namespace zp {
 
@@ -85,7 +84,7 @@ void Shape::draw(Vector position) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }
-  const Vector pixel = spacesToPixels(worldToView(position));
+  const Vector pixel = spacesToPixels(position - DisplayManager::getInstance().getViewCorner());
   sf::CircleShape& circle = sharedCircle();
 
   if (color != CUSTOM) {

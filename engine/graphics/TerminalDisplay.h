@@ -16,7 +16,7 @@
 
 #include <SFML/Graphics/Shape.hpp>
 
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 
 namespace zp {
 

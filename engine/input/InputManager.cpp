@@ -8,7 +8,7 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include <zephel/core/Config.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -22,6 +22,11 @@
 namespace zp {
 
 namespace {
+
+// The labels this manager delivers, for Object::registerInterest.
+Manager& getInput() { return InputManager::getInstance(); }
+const bool claimed_0 = Manager::claim(KEYBOARD_EVENT, getInput);
+const bool claimed_1 = Manager::claim(MSE_EVENT, getInput);
 
 struct HeldKey {
   sf::Keyboard::Key sfml_key;
@@ -252,19 +257,19 @@ EventKeyboard InputManager::toEventKeyboard(sf::Event::KeyEvent key_event) const
 
 int InputManager::deliver(const Event* p_event) {
   Recorder& recorder = Recorder::getInstance();
-  if (recorder.isRecording()) recorder.recordEvent(GameManager::getInstance().getStepCount(), p_event);
+  if (recorder.isRecording()) recorder.recordEvent(LoopState::getInstance().getStepCount(), p_event);
   return onEvent(p_event);
 }
 
 void InputManager::deliverClose() {
   LogManager::getInstance().writeLog(1, "InputManager::getInput(): Window close event. Setting game over.");
   Recorder& recorder = Recorder::getInstance();
-  if (recorder.isRecording()) recorder.recordClose(GameManager::getInstance().getStepCount());
-  GameManager::getInstance().setGameOver(true);
+  if (recorder.isRecording()) recorder.recordClose(LoopState::getInstance().getStepCount());
+  LoopState::getInstance().setGameOver(true);
 }
 
 bool InputManager::isButtonDown(int button) {
-  const int step = GameManager::getInstance().getStepCount();
+  const int step = LoopState::getInstance().getStepCount();
   bool down = false;
   Replayer& replayer = Replayer::getInstance();
   if (replayer.isLoaded()) {
@@ -291,7 +296,7 @@ void InputManager::replayInput() {
   // Keys typed during the replay are not the recording's; left unread, they
   // would all reach whatever reads the terminal next.
   if (p_terminal && DisplayManager::getInstance().isTerminal()) p_terminal->drop();
-  Replayer::getInstance().replayStep(GameManager::getInstance().getStepCount());
+  Replayer::getInstance().replayStep(LoopState::getInstance().getStepCount());
 }
 
 bool InputManager::windowFocused() const {
@@ -312,9 +317,9 @@ void InputManager::getInput() {
       LogManager::getInstance().writeLog("InputManager::getInput(): Stopped by signal %d. Setting game over.",
                                          stop_signal);
       Recorder& recorder = Recorder::getInstance();
-      if (recorder.isRecording()) recorder.recordClose(GameManager::getInstance().getStepCount());
+      if (recorder.isRecording()) recorder.recordClose(LoopState::getInstance().getStepCount());
     }
-    GameManager::getInstance().setGameOver(true);
+    LoopState::getInstance().setGameOver(true);
     return;
   }
   if (Replayer::getInstance().isLoaded()) {

@@ -1,7 +1,7 @@
 #include <zephel/input/Recorder.h>
 
 #include <zephel/core/LogManager.h>
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <zephel/core/GameManager.h>
+#include <zephel/core/LoopState.h>
+#include <zephel/core/utility.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
@@ -65,7 +66,7 @@ void Replayer::writeToLog() const {
   if (!loaded) return;
   LogManager& log_manager = LogManager::getInstance();
   if (!warning.empty()) log_manager.writeLog("Replayer::load(): Warning! %s.", warning.c_str());
-  const std::string version = GameManager::getVersion();
+  const std::string version = engineVersion();
   if (file.engine_version != version)
     log_manager.writeLog(
         "Replayer::load(): Warning! Recorded with engine version %s, replayed with %s: the game may not come out the "
@@ -110,7 +111,7 @@ bool Replayer::atStep(int step) const {
 }
 
 void Replayer::stop(const std::string& why) {
-  GameManager::getInstance().setGameOver(true);
+  LoopState::getInstance().setGameOver(true);
   if (stopped) return;
   stopped = true;
   LogManager::getInstance().writeLog("Replayer::stop(): %s Replay stopped.", why.c_str());
@@ -131,7 +132,7 @@ void Replayer::beginRun(int new_run) {
 void Replayer::replayStep(int step) {
   if (!loaded) return;
   if (stopped) {
-    GameManager::getInstance().setGameOver(true);
+    LoopState::getInstance().setGameOver(true);
     return;
   }
   const size_t index = static_cast<size_t>(run - 1);

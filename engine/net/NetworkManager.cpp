@@ -13,6 +13,13 @@ namespace zp {
 
 namespace {
 
+// The labels this manager delivers, for Object::registerInterest.
+Manager& getNetwork() { return NetworkManager::getInstance(); }
+const bool claimed_0 = Manager::claim(NETWORK_EVENT, getNetwork);
+const bool claimed_1 = Manager::claim(KEYBOARD_NETWORK_EVENT, getNetwork);
+const bool claimed_2 = Manager::claim(MOUSE_NETWORK_EVENT, getNetwork);
+const bool claimed_3 = Manager::claim(CUSTOM_NETWORK_EVENT, getNetwork);
+
 // Connections the kernel queues for us between two accept calls.
 constexpr int LISTEN_BACKLOG = 128;
 // Bytes asked of the socket per read: many small messages arrive in one call.

@@ -4,13 +4,50 @@
 #include <new>
 
 #include <zephel/core/Clock.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/world/Object.h>
+#include "world/PathService.h"
 
 namespace zp {
+
+namespace {
+
+// What objects ask of path finding: each search, made here, runs on the
+// manager's list until its object ends it.
+class ManagerPathService : public PathService {
+ public:
+  PathFind* startSearch(Object* p_seeker, Vector goal, Object* p_target) override {
+    const Vector position = p_seeker->getPosition();
+    PathFind* p_new = nullptr;
+    try {
+      p_new = new PathFind(p_seeker, PathFind::cellOf(position.getX()), PathFind::cellOf(position.getY()),
+                           PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), p_target);
+    } catch (const std::bad_alloc&) {
+      LogManager::getInstance().writeLog("Object::findPath(): Error! unable to allocate path search.");
+      return nullptr;
+    }
+    if (PathManager::getInstance().addPathFind(p_new) != 0) {
+      delete p_new;
+      return nullptr;
+    }
+    return p_new;
+  }
+
+  void endSearch(PathFind* p_search) override {
+    PathManager::getInstance().removePathFind(p_search);
+    delete p_search;
+  }
+
+  void removeTarget(const Object* p_target) override { PathManager::getInstance().removeTarget(p_target); }
+};
+
+ManagerPathService service;
+const bool service_set = (PathService::set(&service), true);
+
+}  // namespace
 
 PathManager::PathManager() : jobs(), min_cycle_time(0), world_stamp(0), in_cycle(false) { setType("PathManager"); }
 
@@ -24,7 +61,7 @@ int PathManager::startUp() {
     LogManager::getInstance().writeLog("PathManager::startup(): already started.");
     return 0;
   }
-  min_cycle_time = GameManager::getInstance().getFrameTime() / 10;
+  min_cycle_time = LoopState::getInstance().getFrameTime() / 10;
   Manager::startUp();
   LogManager::getInstance().writeLog(5, "PathManager::startUp(): successfully started.");
   return 0;

@@ -10,12 +10,18 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
+#include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Sprite.h>
 
 namespace zp {
 
 namespace {
+
+// Animations read back from text name their sprites by label; they find them
+// here.
+Sprite* findSprite(const std::string& label) { return ResourceManager::getInstance().getSprite(label); }
+const bool sprite_lookup_set = (Animation::setSpriteLookup(findSprite), true);
 
 // The sprite reader's line counter; only messages read it.
 int line_number = 0;

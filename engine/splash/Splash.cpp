@@ -3,7 +3,7 @@
 #include <string>
 
 #include <zephel/core/Config.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/loop/GameManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <zephel/core/GameManager.h>
+#include <zephel/loop/GameManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/Animation.h>

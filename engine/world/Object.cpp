@@ -4,22 +4,14 @@
 #include <cmath>
 #include <new>
 
-#include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
-#include <zephel/events/Event.h>
-#include <zephel/events/EventKeyboard.h>
-#include <zephel/events/EventMouse.h>
-#include <zephel/events/EventNetwork.h>
+#include <zephel/core/Event.h>
 #include <zephel/events/EventPath.h>
-#include <zephel/events/EventStep.h>
-#include <zephel/input/InputManager.h>
-#include <zephel/net/NetworkManager.h>
-#include <zephel/path/PathFind.h>
-#include <zephel/path/PathManager.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/SceneGraph.h>
 #include <zephel/world/WorldManager.h>
+#include "world/PathService.h"
 
 namespace zp {
 
@@ -36,16 +28,6 @@ int takeNextId() {
     return INT_MAX;
   }
   return static_cast<int>(next_object_id++);
-}
-
-// The manager that produces events of the label.
-Manager& managerFor(const std::string& event_name) {
-  if (event_name == KEYBOARD_EVENT || event_name == MSE_EVENT) return InputManager::getInstance();
-  if (event_name == STEP_EVENT) return GameManager::getInstance();
-  if (event_name == NETWORK_EVENT || event_name == KEYBOARD_NETWORK_EVENT || event_name == MOUSE_NETWORK_EVENT ||
-      event_name == CUSTOM_NETWORK_EVENT)
-    return NetworkManager::getInstance();
-  return WorldManager::getInstance();
 }
 
 // Records come from peers and files: a value that is no finite number (no
@@ -130,7 +112,7 @@ Object::~Object() {
   }
   endPathFind();
   // Searches heading for this object must not touch it once it is gone.
-  PathManager::getInstance().removeTarget(this);
+  if (PathService* p_service = PathService::get()) p_service->removeTarget(this);
   WorldManager::getInstance().removeObject(this);
 }
 
@@ -625,7 +607,7 @@ int Object::registerInterest(std::string event_name_in) {
         event_name_in.c_str());
     return -1;
   }
-  if (managerFor(event_name_in).registerInterest(this, event_name_in) != 0) return -1;
+  if (Manager::forEvent(event_name_in).registerInterest(this, event_name_in) != 0) return -1;
   event_name[event_count] = event_name_in;
   event_count++;
   modified[EVENTS] = true;
@@ -640,7 +622,7 @@ int Object::unregisterInterest(std::string event_name_in) {
                                        event_name_in.c_str());
     return -1;
   }
-  if (managerFor(event_name_in).unregisterInterest(this, event_name_in) != 0) return -1;
+  if (Manager::forEvent(event_name_in).unregisterInterest(this, event_name_in) != 0) return -1;
   for (int j = i; j < event_count - 1; j++) event_name[j] = event_name[j + 1];
   event_count--;
   event_name[event_count].clear();
@@ -663,34 +645,22 @@ int Object::eventHandler(const Event* p_event) {
   return 1;
 }
 
-int Object::findPath(Vector goal) {
-  return startPathFind(PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), nullptr);
-}
+int Object::findPath(Vector goal) { return startPathFind(goal, nullptr); }
 
 int Object::findPath(Object* p_target) {
   if (!p_target) {
     LogManager::getInstance().writeLog("Object::findPath(): Error! no target object.");
     return -1;
   }
-  Vector goal = p_target->getPosition();
-  return startPathFind(PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), p_target);
+  return startPathFind(p_target->getPosition(), p_target);
 }
 
 PathFind* Object::getPathFind() const { return p_path_find; }
 
-int Object::startPathFind(int goal_x, int goal_y, Object* p_target) {
-  PathFind* p_new = nullptr;
-  try {
-    p_new = new PathFind(this, PathFind::cellOf(position.getX()), PathFind::cellOf(position.getY()), goal_x, goal_y,
-                         p_target);
-  } catch (const std::bad_alloc&) {
-    LogManager::getInstance().writeLog("Object::findPath(): Error! unable to allocate path search.");
-    return -1;
-  }
-  if (PathManager::getInstance().addPathFind(p_new) != 0) {
-    delete p_new;
-    return -1;
-  }
+int Object::startPathFind(Vector goal, Object* p_target) {
+  PathService* p_service = PathService::get();
+  PathFind* p_new = p_service != nullptr ? p_service->startSearch(this, goal, p_target) : nullptr;
+  if (p_new == nullptr) return -1;
   endPathFind();
   p_path_find = p_new;
   return 0;
@@ -698,10 +668,11 @@ int Object::startPathFind(int goal_x, int goal_y, Object* p_target) {
 
 void Object::endPathFind() {
   if (!p_path_find) return;
-  PathManager::getInstance().removePathFind(p_path_find);
-  delete p_path_find;
+  if (PathService* p_service = PathService::get()) p_service->endSearch(p_path_find);
   p_path_find = nullptr;
 }
+
+bool Object::isAlwaysInView() const { return false; }
 
 int Object::draw() {
   int result = animation.draw(position);

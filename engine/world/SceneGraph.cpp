@@ -3,7 +3,7 @@
 #include <new>
 
 #include <zephel/core/Config.h>
-#include <zephel/core/GameManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
@@ -23,7 +23,7 @@ std::uint8_t hardTag(const Object* p_o) { return p_o->getSolidness() == HARD ? 1
 
 // While the game is over objects are torn down in bulk, so most filing
 // failures are tolerated silently then.
-bool gameOver() { return GameManager::getInstance().getGameOver(); }
+bool gameOver() { return LoopState::getInstance().getGameOver(); }
 
 bool listed(const ObjectList& list, const Object* p_o) {
   ObjectListIterator li(&list);

@@ -12,12 +12,17 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventOut.h>
 #include <zephel/events/EventStep.h>
-#include <zephel/graphics/ViewObject.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/Object.h>
 
 namespace zp {
 
 namespace {
+
+// Every label that no other manager delivers, the game's own included, for
+// Object::registerInterest.
+Manager& getWorld() { return WorldManager::getInstance(); }
+const bool claimed_0 = Manager::claim("", getWorld);
 
 bool containsHard(const ObjectList& list) {
   ObjectListIterator li(&list);
@@ -30,6 +35,12 @@ bool containsHard(const ObjectList& list) {
 
 WorldManager::WorldManager() : in_update(false), p_deleting(nullptr), p_view_following(nullptr) {
   setType("WorldManager");
+  // A terminal that changes its size changes the view's, its corner kept.
+  DisplayManager::getInstance().setResizeListener([](int columns, int rows) {
+    WorldManager& world_manager = getInstance();
+    world_manager.setView(
+        Box(world_manager.getView().getCorner(), static_cast<float>(columns), static_cast<float>(rows)));
+  });
 }
 
 WorldManager& WorldManager::getInstance() {
@@ -45,7 +56,7 @@ int WorldManager::startUp() {
   deletions.clear();
   marked.clear();
   boundary = Box(Vector(0.0f, 0.0f), 0.0f, 0.0f);
-  view = Box(Vector(0.0f, 0.0f), 0.0f, 0.0f);
+  setView(Box(Vector(0.0f, 0.0f), 0.0f, 0.0f));
   view_slack = Vector(0.0f, 0.0f);
   p_view_following = nullptr;
   if (scene_graph.startUp() == -1) {
@@ -153,7 +164,10 @@ void WorldManager::setBoundary(Box new_boundary) { boundary = new_boundary; }
 
 Box WorldManager::getView() const { return view; }
 
-void WorldManager::setView(Box new_view) { view = new_view; }
+void WorldManager::setView(Box new_view) {
+  view = new_view;
+  DisplayManager::getInstance().setViewCorner(view.getCorner());
+}
 
 Vector WorldManager::getViewSlack() const { return view_slack; }
 
@@ -172,7 +186,7 @@ void WorldManager::setViewPosition(Vector view_position) {
   float y = view_position.getY() - view.getVertical() * 0.5f;
   if (view.getVertical() + y > boundary.getVertical()) y = boundary.getVertical() - view.getVertical();
   y = std::max(0.0f, y);
-  view.setCorner(Vector(x, y));
+  setView(Box(Vector(x, y), view.getHorizontal(), view.getVertical()));
 }
 
 int WorldManager::setViewFollowing(Object* p_new_view_following) {
@@ -315,8 +329,7 @@ void WorldManager::draw() {
     ObjectListIterator li(&visible);
     for (li.first(); !li.isDone(); li.next()) {
       Object* p_o = li.currentObject();
-      // View objects stand in view coordinates, so they are always in view.
-      if (dynamic_cast<ViewObject*>(p_o) != nullptr || boxIntersectsBox(getWorldBox(p_o), view)) p_o->draw();
+      if (p_o->isAlwaysInView() || boxIntersectsBox(getWorldBox(p_o), view)) p_o->draw();
     }
   }
 }

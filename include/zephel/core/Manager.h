@@ -1,6 +1,7 @@
 /// \class zp::Manager
 /// The base of every engine service: start/stop state, a type name for the log,
-/// and the table of which objects want which events. Managers are singletons.
+/// and the table of which objects (event receivers) want which events.
+/// Managers are singletons.
 ///
 /// A manager that produces events delivers them with onEvent to every active
 /// object that registered for the event's label; objects register through
@@ -8,13 +9,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include <zephel/core/ObjectList.h>
+#include <zephel/core/EventReceiver.h>
 
 namespace zp {
 
 class Event;
-class Object;
 
 /// Most distinct event labels one manager keeps interest in.
 constexpr int MAX_EVENTS = 100;
@@ -52,10 +53,20 @@ class Manager {
   /// the object is null, the table of labels is full, or the label is not
   /// delivered by this manager; the last writes
   /// "Manager(%s)::registerInterest(): Event '%s' not valid for this Manager".
-  int registerInterest(Object* p_o, std::string event_name);
+  int registerInterest(EventReceiver* p_o, std::string event_name);
   /// Takes the object off the label's list; a label left with no object is
   /// forgotten. 0, or -1 when the object was not registered for it.
-  int unregisterInterest(Object* p_o, std::string event_name);
+  int unregisterInterest(EventReceiver* p_o, std::string event_name);
+
+  /// The manager that delivers events of the label, for
+  /// Object::registerInterest: the one that claimed the label, else the one
+  /// that claimed every other label (the world manager). Each manager claims
+  /// its labels as the program starts.
+  static Manager& forEvent(const std::string& event_name);
+  /// Claims the label for the manager that getter returns, or, with an empty
+  /// label, every label that no manager claims. Always true, so that a
+  /// manager's source can claim its labels in a static initializer.
+  static bool claim(const std::string& event_name, Manager& (*getter)());
 
  protected:
   /// Stopped, with the type "Manager" and no interests.
@@ -65,7 +76,7 @@ class Manager {
   std::string type;
   int event_count;
   std::string event[MAX_EVENTS];
-  ObjectList obj_list[MAX_EVENTS];
+  std::vector<EventReceiver*> obj_list[MAX_EVENTS];
   bool is_started;
 };
 

@@ -21,6 +21,9 @@
 
 namespace zp {
 
+/// The engine's version as the banner prints it, "4.16".
+std::string engineVersion();
+
 /// The local time of day as "HH:MM:SS", or "(time error)". The text lives in
 /// one buffer that the next call overwrites.
 const char* getTimeString();

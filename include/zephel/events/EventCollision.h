@@ -4,7 +4,7 @@
 /// registration: the world manager hands it to the objects concerned.
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 #include <zephel/geometry/Vector.h>
 
 namespace zp {

@@ -13,7 +13,7 @@
 /// \endcode
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

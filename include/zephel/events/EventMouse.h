@@ -4,7 +4,7 @@
 /// for "zp-mouse".
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 #include <zephel/geometry/Vector.h>
 
 namespace zp {

@@ -4,7 +4,7 @@
 /// says which of these happened.
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

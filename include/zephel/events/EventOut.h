@@ -3,7 +3,7 @@
 /// boundary before a move and no longer does after it. Needs no registration.
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

@@ -4,13 +4,20 @@
 /// handler takes a found route and starts following it.
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 #include <zephel/geometry/Path.h>
 
 namespace zp {
 
 /// The label of EventPath.
 inline constexpr const char* PATH_EVENT = "zp-path";
+
+/// Outcome of one search step, also the result carried by EventPath.
+enum PathResult {
+  PATH_FAILED = 0,     ///< No route: none exists, or the search could not run.
+  PATH_SEARCHING = 1,  ///< The search goes on; never sent in an event.
+  PATH_FOUND = 2,      ///< A route was found.
+};
 
 class EventPath : public Event {
  public:

@@ -2,7 +2,7 @@
 /// Sent once per pass of the game loop to the objects registered for "zp-step".
 #pragma once
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 

@@ -35,6 +35,9 @@ class Animation {
   /// "Animation::Match(): Sprite '%s' not found" and the old sprite stays,
   /// but the name is taken all the same.
   virtual int deserialize(std::string text);
+  /// How deserialize finds a sprite by its label: the resource manager sets
+  /// its own lookup as the program starts; null finds none.
+  static void setSpriteLookup(Sprite* (*lookup)(const std::string& label));
 
   /// Shows the sprite from frame 0 (null is stored too, keeping the old name);
   /// the slowdown counter is left as it is. The name becomes the sprite's label.
@@ -69,6 +72,7 @@ class Animation {
   Box getBox() const;
 
  private:
+  static Sprite* (*p_sprite_lookup)(const std::string& label);
   Sprite* p_sprite;
   int index;
   int slowdown_count;

@@ -8,7 +8,7 @@
 /// then, and the rest of the pass is drawn straight into the window too.
 ///
 /// Positions are world positions in cells; the display takes off the corner
-/// of the world manager's view. In headless mode (configuration "headless")
+/// of the view, which the world manager sets whenever its view moves. In headless mode (configuration "headless")
 /// there is no window and every drawing call returns -1 quietly, so the rest
 /// of the engine runs unchanged. An object draws itself from its draw():
 /// \code
@@ -27,7 +27,7 @@
 #include <SFML/Graphics.hpp>
 
 #include <zephel/core/Manager.h>
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 #include <zephel/geometry/Vector.h>
 
 namespace zp {
@@ -109,6 +109,17 @@ class DisplayManager : public Manager {
   /// @return 0, or -1 when the display is not a terminal.
   int updateTerminalSize();
 
+  /// Where the view's top-left corner stands in the world, in cells: taken off
+  /// every position drawn. The world manager sets it whenever its view moves;
+  /// (0, 0) until then.
+  void setViewCorner(Vector new_view_corner);
+  /// The view's corner that drawing takes off positions.
+  Vector getViewCorner() const;
+  /// A function called with the new columns and rows whenever the terminal's
+  /// size changes (the world manager's, which lets the view take them); null
+  /// for none.
+  void setResizeListener(void (*listener)(int columns, int rows));
+
   /// Window width in pixels, as taken at start-up.
   int getHorizontalPixels() const;
   /// Window height in pixels, as taken at start-up.
@@ -168,6 +179,8 @@ class DisplayManager : public Manager {
   bool frame_direct;
   // The screen in terminal mode; null otherwise.
   std::unique_ptr<TerminalDisplay> p_terminal;
+  Vector view_corner;
+  void (*p_resize_listener)(int columns, int rows);
 
   // Opens the terminal and takes its size as the screen's. 0, or -1 with a log line.
   int startTerminal();

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 #include <zephel/geometry/Vector.h>
 
 namespace zp {

@@ -11,7 +11,7 @@
 /// \endcode
 #pragma once
 
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 #include <zephel/geometry/Vector.h>
 
 namespace zp {

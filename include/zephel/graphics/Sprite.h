@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 #include <zephel/graphics/Frame.h>
 #include <zephel/geometry/Vector.h>
 

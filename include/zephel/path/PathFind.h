@@ -13,19 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include <zephel/events/EventPath.h>
 #include <zephel/geometry/Path.h>
 #include <zephel/world/SpatialGrid.h>
 
 namespace zp {
 
 class Object;
-
-/// Outcome of one search step, also the result carried by EventPath.
-enum PathResult {
-  PATH_FAILED = 0,     ///< No route: none exists, or the search could not run.
-  PATH_SEARCHING = 1,  ///< The search goes on; never sent in an event.
-  PATH_FOUND = 2,      ///< A route was found.
-};
 
 class PathFind {
  public:

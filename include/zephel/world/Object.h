@@ -35,11 +35,12 @@
 
 #include <string>
 
-#include <zephel/graphics/Animation.h>
-#include <zephel/graphics/Shape.h>
+#include <zephel/core/EventReceiver.h>
 #include <zephel/geometry/Box.h>
 #include <zephel/geometry/Path.h>
 #include <zephel/geometry/Vector.h>
+#include <zephel/graphics/Animation.h>
+#include <zephel/graphics/Shape.h>
 
 namespace zp {
 
@@ -84,7 +85,7 @@ inline constexpr int MAX_ALTITUDE = 4;
 /// Most event labels one object is registered for.
 inline constexpr int MAX_OBJ_EVENTS = 100;
 
-class Object {
+class Object : public EventReceiver {
  public:
   /// A HARD object of type "(Undefined)" at (1, 1) with the next id, active,
   /// visible, at altitude 2, still, with a box just under one cell, no sprite
@@ -105,10 +106,14 @@ class Object {
   /// handled, else 0. The base takes "zp-path" events: a route found is stored
   /// and followed, and the search ends; an event labelled "zp-path" that is no
   /// EventPath is refused with "Object::eventHandler(): Error! Dynamic cast to EventPath failed.".
-  virtual int eventHandler(const Event* p_event);
+  int eventHandler(const Event* p_event) override;
   /// Draws the animation, then the shape; the animation's result (0, or -1
   /// when a character could not be drawn).
   virtual int draw();
+  /// Whether the world manager draws it wherever the view stands; false: only
+  /// when its box meets the view. View objects, which stand in view
+  /// coordinates, say true.
+  virtual bool isAlwaysInView() const;
   /// The attributes as attribute text: those named in the selection (each name
   /// followed by ","), "ALL", or with an empty selection those changed since
   /// last written. Clears the flag of every attribute written. A selection
@@ -138,7 +143,7 @@ class Object {
   void setType(std::string new_type);
 
   /// Whether the object is moved, drawn and given events.
-  bool isActive() const;
+  bool isActive() const override;
   /// Sets whether the object is moved, drawn and given events: 0, or -1 when
   /// the world refused (the object is not in it).
   int setActive(bool active);
@@ -257,8 +262,9 @@ class Object {
   void applyAcceleration();
 
  private:
-  int startPathFind(int goal_x, int goal_y, Object* p_target);
-  // Removes the pending search from the path manager and deletes it.
+  // Asks path finding for a search to the goal (following the target, if any).
+  int startPathFind(Vector goal, Object* p_target);
+  // Ends the pending search, if any.
   void endPathFind();
 
   int id;

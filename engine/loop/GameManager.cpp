@@ -1,4 +1,4 @@
-#include <zephel/core/GameManager.h>
+#include <zephel/loop/GameManager.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include <zephel/core/Clock.h>
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/LoopState.h>
+#include <zephel/core/utility.h>
 #include "core/SfmlErrorLog.h"
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -28,7 +30,9 @@ namespace zp {
 
 namespace {
 
-constexpr float ZEPHEL_VERSION = 4.16f;
+// The labels this manager delivers, for Object::registerInterest.
+Manager& getGame() { return GameManager::getInstance(); }
+const bool claimed_0 = Manager::claim(STEP_EVENT, getGame);
 
 int saturate(long long value) {
   if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -39,10 +43,7 @@ int saturate(long long value) {
 }  // namespace
 
 GameManager::GameManager()
-    : game_over(false),
-      frame_time(0),
-      step_count(0),
-      run_count(0),
+    : run_count(0),
       pass_count(0),
       pass_time_total(0),
       overrun_count(0),
@@ -116,7 +117,7 @@ int GameManager::startEngine() {
   }
   if (config.getLogLevel() != 0) log_manager.setLogLevel(config.getLogLevel());
   log_manager.writeLog("****************************************************");
-  log_manager.writeLog("** Zephel version %.2f **", ZEPHEL_VERSION);
+  log_manager.writeLog("** Zephel version %s **", engineVersion().c_str());
   log_manager.writeLog("** Game engine started **");
   log_manager.writeLog("****************************************************");
   log_manager.writeLog(1, "Log Manager started.");
@@ -132,7 +133,8 @@ int GameManager::startEngine() {
   SfmlErrorLog::install();
   AudioDevice::probe();
 
-  frame_time = config.getFrameTime();
+  const int frame_time = config.getFrameTime();
+  LoopState::getInstance().setFrameTime(frame_time);
   log_manager.writeLog(5, "GameManager::startUp(): frame time is %d", frame_time);
 
   DisplayManager& display_manager = DisplayManager::getInstance();
@@ -185,7 +187,7 @@ int GameManager::startEngine() {
 
   startRecording(seed);
 
-  game_over = false;
+  LoopState::getInstance().setGameOver(false);
   Manager::startUp();
   log_manager.writeLog(5, "GameManager::startUp(): successfully started.");
   return 0;
@@ -220,14 +222,14 @@ void GameManager::startRecording(long long seed) {
   header.seed = static_cast<int>(seed);
   header.columns = DisplayManager::getInstance().getColumns();
   header.rows = DisplayManager::getInstance().getRows();
-  header.frame_time = frame_time;
+  header.frame_time = getFrameTime();
   header.config_text = config.getConfigText();
   Recorder::getInstance().start(path, header);
 }
 
 void GameManager::shutDown() {
   LogManager& log_manager = LogManager::getInstance();
-  game_over = true;
+  LoopState::getInstance().setGameOver(true);
   if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
     log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
@@ -258,13 +260,13 @@ void GameManager::shutDown() {
   platform::setStopOnSignal(false);
 }
 
-void GameManager::setGameOver(bool new_game_over) { game_over = new_game_over; }
+void GameManager::setGameOver(bool new_game_over) { LoopState::getInstance().setGameOver(new_game_over); }
 
-bool GameManager::getGameOver() const { return game_over; }
+bool GameManager::getGameOver() const { return LoopState::getInstance().getGameOver(); }
 
-int GameManager::getFrameTime() const { return frame_time; }
+int GameManager::getFrameTime() const { return LoopState::getInstance().getFrameTime(); }
 
-int GameManager::getStepCount() const { return step_count; }
+int GameManager::getStepCount() const { return LoopState::getInstance().getStepCount(); }
 
 int GameManager::sleepTime(int frame_time, int elapsed, int adjust) {
   return saturate(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
@@ -282,11 +284,7 @@ bool GameManager::cannotKeepUp(int adjust, int frame_time, int step_count) {
   return adjust < 1000 && frame_time > 0 && step_count > 0;
 }
 
-std::string GameManager::getVersion() {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(ZEPHEL_VERSION));
-  return text;
-}
+std::string GameManager::getVersion() { return engineVersion(); }
 
 int GameManager::pathBudget(int frame_time, int elapsed, int adjust) {
   float left = static_cast<float>(static_cast<long long>(frame_time) * 1000 - elapsed - adjust);
@@ -297,7 +295,7 @@ bool GameManager::networkStep(const Clock& clock) {
   NetworkManager& network_manager = NetworkManager::getInstance();
   bool delivered = false;
   if (network_manager.isServer() && network_manager.accept() >= 0) delivered = true;
-  int limit = static_cast<int>(static_cast<float>(frame_time) * 0.2f * 1000.0f) + clock.split();
+  int limit = static_cast<int>(static_cast<float>(getFrameTime()) * 0.2f * 1000.0f) + clock.split();
   while (network_manager.getNumConnections() > 0) {
     bool any_message = false;
     for (int i = 0; i < network_manager.getNumConnections();) {
@@ -324,6 +322,7 @@ void GameManager::countPass(int pass_time, int elapsed) {
   pass_count++;
   pass_time_total += pass_time;
   if (pass_time > longest_pass) longest_pass = pass_time;
+  const int frame_time = getFrameTime();
   if (frame_time > 0 && elapsed > static_cast<long long>(frame_time) * 1000) overrun_count++;
 }
 
@@ -337,8 +336,11 @@ void GameManager::run() {
   }
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
-  game_over = false;
-  step_count = 0;
+  LoopState& loop = LoopState::getInstance();
+  const int frame_time = loop.getFrameTime();
+  loop.setGameOver(false);
+  int step_count = 0;
+  loop.setStepCount(0);
   int adjust = 0;
   Recorder& recorder = Recorder::getInstance();
   Replayer& replayer = Replayer::getInstance();
@@ -375,7 +377,7 @@ void GameManager::run() {
     int elapsed = clock.split();
     if (replay_fast) {
       countPass(clock.split(), elapsed);
-      step_count++;
+      loop.setStepCount(++step_count);
       continue;
     }
     int sleep_time = sleepTime(frame_time, elapsed, adjust);
@@ -393,8 +395,8 @@ void GameManager::run() {
       adjust = 0;
     }
     countPass(clock.split(), elapsed);
-    step_count++;
-  } while (!game_over);
+    loop.setStepCount(++step_count);
+  } while (!loop.getGameOver());
 
   if (recorder.isRecording()) recorder.endRun(step_count - 1);
   replayer.endRun(step_count - 1);

@@ -1,10 +1,10 @@
-#include <zephel/graphics/ViewObject.h>
+#include <zephel/world/ViewObject.h>
 
 #include <climits>
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 #include <zephel/events/EventView.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/WorldManager.h>
@@ -220,6 +220,8 @@ int ViewObject::eventHandler(const Event* p_event) {
   }
   return 1;
 }
+
+bool ViewObject::isAlwaysInView() const { return true; }
 
 int ViewObject::draw() {
   std::string text;

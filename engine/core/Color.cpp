@@ -1,4 +1,4 @@
-#include <zephel/graphics/Color.h>
+#include <zephel/core/Color.h>
 
 namespace zp {
 

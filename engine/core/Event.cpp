@@ -1,4 +1,4 @@
-#include <zephel/events/Event.h>
+#include <zephel/core/Event.h>
 
 namespace zp {
 
