@@ -79,8 +79,8 @@ void Shape::getRGB(unsigned char& r_out, unsigned char& g_out, unsigned char& b_
 }
 
 void Shape::draw(Vector position) {
-  sf::RenderWindow* p_window = DisplayManager::getInstance().peekWindow();
-  if (p_window == nullptr && !DisplayManager::getInstance().isTerminal()) {
+  DisplayManager& display_manager = DisplayManager::getInstance();
+  if (!display_manager.hasScreen()) {
     LogManager::getInstance().writeLog(5, "Shape::draw(): DisplayManager window not defined.");
     return;
   }
@@ -120,13 +120,7 @@ void Shape::draw(Vector position) {
       return;
   }
   LogManager::getInstance().writeLog(20, "Shape::draw(): Drawing at (%.2f, %.2f)", pixel.getX(), pixel.getY());
-  if (p_window == nullptr) {
-    DisplayManager::getInstance().fillShape(circle);
-    return;
-  }
-  // The characters drawn before this shape must lie under it.
-  DisplayManager::getInstance().flush();
-  p_window->draw(circle);
+  display_manager.drawShape(circle);
 }
 
 }  // namespace zp

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/core/LogManager.h>
 #include "platform/terminal.h"
 
@@ -185,5 +186,17 @@ int TerminalDisplay::present() {
   werase(stdscr);
   return 0;
 }
+
+int TerminalDisplay::drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g,
+                                   unsigned char b) {
+  drawCell(view_position.getX(), view_position.getY(), ch, r, g, b);
+  return 0;
+}
+
+void TerminalDisplay::drawShape(const sf::Shape& shape) { fillShape(shape, cellWidth(), cellHeight()); }
+
+bool TerminalDisplay::isTerminal() const { return true; }
+
+bool TerminalDisplay::showsDrawing() const { return isOpen(); }
 
 }  // namespace zp

@@ -18,9 +18,11 @@
 
 #include <zephel/core/Color.h>
 
+#include "graphics/DisplayBackend.h"
+
 namespace zp {
 
-class TerminalDisplay {
+class TerminalDisplay : public DisplayBackend {
  public:
   TerminalDisplay();
   /// Gives the terminal back if it is still open.
@@ -35,7 +37,7 @@ class TerminalDisplay {
   /// terminal: <reason>." in the log (the terminal then stays as it was).
   int open(FILE* out, FILE* in, const std::string& term_type, Color background);
   /// Gives the terminal back as it was before open. Nothing when not open.
-  void close();
+  void close() override;
   /// Whether the terminal is open.
   bool isOpen() const;
 
@@ -46,7 +48,7 @@ class TerminalDisplay {
   /// Reads the terminal's size again (after the terminal reported a resize),
   /// and has the next frame redraw every cell.
   /// @return true when the size changed.
-  bool updateSize();
+  bool updateSize() override;
 
   /// Puts ch in the cell nearest the view position (cells; half-way rounds to
   /// the right and down), in the engine colour nearest to r, g, b, bold, on the
@@ -62,7 +64,17 @@ class TerminalDisplay {
   /// Sends the cells that changed since the last frame and starts the next
   /// frame empty.
   /// @return 0, or -1 when the terminal is not open.
-  int present();
+  int present() override;
+
+  /// Puts ch in the cell nearest the view position, as drawCell does. 0.
+  int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) override;
+  /// Fills the cells the shape covers, as fillShape does, with cells of the
+  /// display's size in pixels.
+  void drawShape(const sf::Shape& shape) override;
+  /// True: the screen is a terminal.
+  bool isTerminal() const override;
+  /// Whether the terminal is open.
+  bool showsDrawing() const override;
 
   /// The engine colour nearest (by red, green and blue distance) to a colour.
   static Color nearestColor(unsigned char r, unsigned char g, unsigned char b);

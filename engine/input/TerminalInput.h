@@ -8,12 +8,13 @@
 #include <vector>
 
 #include <zephel/geometry/Vector.h>
+#include "input/InputSource.h"
 
 namespace zp {
 
 class InputManager;
 
-class TerminalInput {
+class TerminalInput : public InputSource {
  public:
   /// One thing the terminal reported, as read: a key code, or a mouse report
   /// (cell and the curses library's button bits).
@@ -35,7 +36,7 @@ class TerminalInput {
   /// One pass: reads everything the terminal sent since the last pass,
   /// without waiting, and delivers it through the input manager's deliver (see
   /// deliver). A resize report makes the display manager follow the new size.
-  void getInput(InputManager& manager);
+  void getInput(InputManager& manager) override;
   /// Reads everything the terminal sent since the last pass, without waiting,
   /// and delivers none of it; only a resize is followed.
   void drop();
@@ -48,9 +49,9 @@ class TerminalInput {
   void deliver(const std::vector<Report>& reports, InputManager& manager);
 
   /// Whether the key (a Keyboard::Key) was pressed in this pass.
-  bool isKeyDown(int key) const;
+  bool isKeyDown(int key) const override;
   /// Whether the button (a Mouse::Button) is held.
-  bool isButtonDown(int button) const;
+  bool isButtonDown(int button) const override;
   /// Forgets the keys and buttons held and where the pointer was.
   void reset();
 

@@ -34,7 +34,10 @@ namespace zp {
 
 class CellBatch;
 class CellCanvas;
+class DisplayBackend;
+class HeadlessDisplay;
 class TerminalDisplay;
+class WindowDisplay;
 
 class DisplayManager : public Manager {
  public:
@@ -149,41 +152,39 @@ class DisplayManager : public Manager {
   /// engine's own tests and benchmarks (its class is not installed). Null
   /// until the display first starts with a window, and after shut-down.
   CellCanvas* getCellCanvas() const;
+  /// Where the game is shown, chosen at start-up (a window, a terminal, or
+  /// headless, which keeps the cells of each frame), for the engine's own
+  /// tests and tools (its classes are not installed). Null while stopped.
+  DisplayBackend* getBackend() const;
+  /// Whether what is drawn reaches a screen (a window or a terminal): false
+  /// headless and while stopped.
+  bool hasScreen() const;
+  /// Draws a shape (in pixels) over what was drawn so far: into the window,
+  /// or as the terminal's cells it covers. 0, or -1 when there is no screen.
+  int drawShape(const sf::Shape& shape);
 
  private:
   DisplayManager();
-  // Draws the characters collected since the last frame into the window: the
-  // changed ones through the canvas, all of them when there is none or it
-  // cannot keep this frame.
-  void drawFrame();
 
   sf::Font font;
-  std::unique_ptr<sf::RenderWindow> p_window;
   int window_horizontal_pixels;
   int window_vertical_pixels;
   int window_horizontal_chars;
   int window_vertical_chars;
-  std::unique_ptr<sf::RectangleShape> p_cell_rectangle;
-  sf::Color background;
-  std::unique_ptr<sf::Text> p_cell_text;
-  // Drawn with the text and the rectangle above; kept from one start-up to the
-  // next, so that its memory, once grown, stays.
-  std::unique_ptr<CellBatch> p_batch;
-  // The last frame's characters, made at start-up; null when the window is
-  // drawn the plain way, every character every frame.
-  std::unique_ptr<CellCanvas> p_canvas;
-  // True while the window holds nothing but the background.
-  bool window_clear;
-  // True from the first flush of a pass to its presentFrame: the pass draws
-  // straight into the window.
-  bool frame_direct;
-  // The screen in terminal mode; null otherwise.
+  // The places to show the game, each made at the first start-up that needs
+  // it and kept (the window's batch keeps its memory from one start-up to the
+  // next); p_backend is the one chosen at start-up, null while stopped.
+  std::unique_ptr<WindowDisplay> p_window_display;
   std::unique_ptr<TerminalDisplay> p_terminal;
+  std::unique_ptr<HeadlessDisplay> p_headless;
+  DisplayBackend* p_backend;
   Vector view_corner;
   void (*p_resize_listener)(int columns, int rows);
 
   // Opens the terminal and takes its size as the screen's. 0, or -1 with a log line.
   int startTerminal();
+  // Opens the window. 0, or -1 with a log line.
+  int startWindow();
   // The terminal's columns and rows as the screen's, cells keeping the
   // configured size in pixels.
   void takeTerminalSize();

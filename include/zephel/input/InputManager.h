@@ -20,7 +20,11 @@
 
 namespace zp {
 
+class InputSource;
+class NoInput;
+class ReplayInput;
 class TerminalInput;
+class WindowInput;
 
 class InputManager : public Manager {
  public:
@@ -92,16 +96,16 @@ class InputManager : public Manager {
 
  private:
   InputManager();
-  // A replay's pass: the window's events drained, the recorded ones delivered.
-  void replayInput();
-  // Whether the window is there and has the keyboard focus.
-  bool windowFocused() const;
 
   // The signal whose stop was last reported; 0 before any.
   int stop_reported;
-
-  // The terminal's keys and mouse in terminal mode; null otherwise.
+  // The places input comes from, each made at the first start-up that needs
+  // it; p_source is the one chosen at start-up, null while stopped.
+  std::unique_ptr<WindowInput> p_window_input;
   std::unique_ptr<TerminalInput> p_terminal;
+  std::unique_ptr<ReplayInput> p_replay_input;
+  std::unique_ptr<NoInput> p_no_input;
+  InputSource* p_source;
 };
 
 }  // namespace zp

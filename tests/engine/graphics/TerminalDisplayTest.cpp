@@ -21,6 +21,7 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
+#include "graphics/HeadlessDisplay.h"
 #include "graphics/TerminalDisplay.h"
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Replayer.h>
@@ -286,6 +287,40 @@ TEST_F(DisplayModes, HeadlessModeUsesNeitherWindowNorTerminal) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+// Headless, nothing is shown and drawing says so, but each frame's cells are
+// kept for tests and tools to read.
+TEST_F(DisplayModes, HeadlessKeepsTheCellsOfTheLastFrameShown) {
+  zp::Config::getInstance().loadConfig("headless:true,");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  ASSERT_EQ(display.startUp(), 0);
+  auto* p_headless = dynamic_cast<zp::HeadlessDisplay*>(display.getBackend());
+  ASSERT_NE(p_headless, nullptr);
+  EXPECT_FALSE(display.hasScreen());
+  EXPECT_EQ(display.drawCharacter(zp::Vector(3.4f, 2.0f), 'A', zp::RED), -1);
+  EXPECT_EQ(display.drawCharacter(zp::Vector(79.6f, 2.0f), 'X', zp::RED), -1);  // off the screen
+  EXPECT_EQ(display.drawText(zp::Vector(10, 5), "hi", zp::ALIGN_LEFT, zp::GREEN), -1);
+  // Not shown until the frame is.
+  EXPECT_EQ(p_headless->getCell(3, 2).ch, 0);
+  EXPECT_EQ(display.presentFrame(), -1);
+  unsigned char r = 0;
+  unsigned char g = 0;
+  unsigned char b = 0;
+  zp::colorToRGB(zp::RED, r, g, b);
+  const zp::HeadlessDisplay::Cell a = p_headless->getCell(3, 2);
+  EXPECT_EQ(a.ch, 'A');
+  EXPECT_EQ(a.color, sf::Color(r, g, b));
+  EXPECT_TRUE(a.bold);
+  EXPECT_EQ(p_headless->getCell(10, 5).ch, 'h');
+  EXPECT_EQ(p_headless->getCell(11, 5).ch, 'i');
+  EXPECT_EQ(p_headless->getCell(79, 2).ch, 0);
+  EXPECT_EQ(p_headless->getCell(80, 2).ch, 0);
+  // The next frame starts empty.
+  display.presentFrame();
+  EXPECT_EQ(p_headless->getCell(3, 2).ch, 0);
+  display.shutDown();
+  EXPECT_EQ(display.getBackend(), nullptr);
+}
+
 TEST_F(DisplayModes, TheTerminalIsRefusedWhenTheProgramHasNone) {
   // The tests' standard input and output are no terminal.
   zp::Config::getInstance().loadConfig("display:terminal,");
@@ -315,14 +350,15 @@ TEST_F(DisplayModes, KeysTypedDuringAReplayInATerminalAreReadAndDropped) {
   setenv("TERM", "xterm-256color", 1);
   zp::platform::setTerminalStreams(p_out, p_in);
   zp::Config::getInstance().loadConfig("display:terminal,");
-  ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
-  ASSERT_EQ(zp::InputManager::getInstance().startUp(), 0);
+  // A replay is loaded before the managers start, as the game manager does.
   zp::Replayer& replayer = zp::Replayer::getInstance();
   std::string error;
   ASSERT_EQ(replayer.loadText("zephel-replay 1\nengine 4.16\nseed 1\ncells 80 24\nframe_time 33\nconfig display:terminal,\nrun 1\nend 1 5\n",
                               "typed.zpr", error),
             0)
       << error;
+  ASSERT_EQ(zp::DisplayManager::getInstance().startUp(), 0);
+  ASSERT_EQ(zp::InputManager::getInstance().startUp(), 0);
   replayer.beginRun(1);
 
   ASSERT_EQ(write(master, "xyz", 3), 3);

@@ -1,0 +1,53 @@
+// The game shown nowhere (headless): nothing is drawn, but the cells of each
+// frame are kept, so that tests and tools can read what a screen would show.
+// Drawing reports -1 all the same, as nothing reached a screen. The display
+// manager owns one. Internal to the engine.
+#pragma once
+
+#include <vector>
+
+#include "graphics/DisplayBackend.h"
+
+namespace zp {
+
+class HeadlessDisplay : public DisplayBackend {
+ public:
+  /// What a cell holds: its character (0 where nothing was drawn), its colour
+  /// and whether it is bold (every character the engine draws is).
+  struct Cell {
+    char ch;
+    sf::Color color;
+    bool bold;
+  };
+
+  HeadlessDisplay();
+
+  /// Starts with columns x rows empty cells; false, keeping none, when there
+  /// is no memory for them.
+  bool open(int columns, int rows);
+
+  /// Keeps ch in the cell nearest the position (half-way rounds to the right
+  /// and down); places off the screen are left out. Always -1.
+  int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) override;
+  /// Shapes are not kept.
+  void drawShape(const sf::Shape& shape) override;
+  /// The cells drawn since the last frame become those shown; the next frame
+  /// starts empty. Always -1.
+  int present() override;
+  bool showsDrawing() const override;
+  void close() override;
+
+  /// The cell at column x, row y of the last frame presented; an empty cell
+  /// outside the screen.
+  Cell getCell(int x, int y) const;
+  int getColumns() const;
+  int getRows() const;
+
+ private:
+  int columns;
+  int rows;
+  std::vector<Cell> drawing;
+  std::vector<Cell> shown;
+};
+
+}  // namespace zp
