@@ -1,5 +1,6 @@
 #include <zephel/splash/Splash.h>
 
+#include <optional>
 #include <string>
 
 #include <zephel/core/Config.h>
@@ -7,14 +8,13 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
-#include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/graphics/Animation.h>
-#include <zephel/graphics/Frame.h>
 #include <zephel/graphics/Sprite.h>
 #include <zephel/splash/SplashZephel.h>
 #include <zephel/geometry/Box.h>
 #include <zephel/world/WorldManager.h>
+#include "splash/SplashParts.h"
 
 namespace zp {
 
@@ -41,12 +41,6 @@ const char* const NAME_SLANTED[NAME_HEIGHT] = {
     "   //    //     /////  //  // //      //       ", " //////  ////  //     //  //  ////   ////      ",
     "              //                               ", "                                               ",
 };
-
-Frame nameFrame(const char* const rows[NAME_HEIGHT]) {
-  std::string data;
-  for (int i = 0; i < NAME_HEIGHT; i++) data += rows[i];
-  return Frame(NAME_WIDTH, NAME_HEIGHT, data);
-}
 
 }  // namespace
 
@@ -79,20 +73,13 @@ int splash() {
   return 0;
 }
 
-Splash::Splash() : countdown(SLIDE_STEPS), p_sprite(new Sprite(2)) {
-  p_sprite->setWidth(NAME_WIDTH);
-  p_sprite->setHeight(NAME_HEIGHT);
-  p_sprite->setColor(GREEN);
-  p_sprite->setLabel("splash");
-  p_sprite->addFrame(nameFrame(NAME_UPRIGHT));
-  p_sprite->addFrame(nameFrame(NAME_SLANTED));
-
+Splash::Splash()
+    : countdown(SLIDE_STEPS),
+      p_sprite(drawnSprite(NAME_WIDTH, NAME_HEIGHT, GREEN, "splash", {NAME_UPRIGHT, NAME_SLANTED})) {
   Animation animation;
   animation.setSprite(p_sprite.get());
   animation.setSlowdownCount(-1);
-  setAnimation(animation, true);
-  setType("Splash");
-  setSolidness(SPECTRAL);
+  setUpSplashPart(*this, animation, "Splash");
 
   WorldManager& world_manager = WorldManager::getInstance();
   const Box view = world_manager.getView();
@@ -104,27 +91,13 @@ Splash::Splash() : countdown(SLIDE_STEPS), p_sprite(new Sprite(2)) {
   int steps = Config::getInstance().getFrameTime() / 2;
   if (steps < 1) steps = 1;
   setVelocity(Vector(-(half_width + view.getHorizontal() * 0.5f + 11) / static_cast<float>(steps), 0));
-
-  registerInterest(STEP_EVENT);
-  registerInterest(KEYBOARD_EVENT);
 }
 
 Splash::~Splash() = default;
 
 int Splash::eventHandler(const Event* p_event) {
-  GameManager& game_manager = GameManager::getInstance();
-  WorldManager& world_manager = WorldManager::getInstance();
-  if (game_manager.getGameOver()) {
-    world_manager.markForDelete(this);
-    return 0;
-  }
-  const std::string type = p_event->getType();
-  if (type == KEYBOARD_EVENT) {
-    game_manager.setGameOver(true);
-    world_manager.markForDelete(this);
-    return 0;
-  }
-  if (type == STEP_EVENT) {
+  if (const std::optional<int> ended = endSplashPart(*this, p_event, 0)) return *ended;
+  if (p_event->getType() == STEP_EVENT) {
     countdown--;
     if (countdown == 0) {
       Animation animation = getAnimation();
@@ -134,7 +107,7 @@ int Splash::eventHandler(const Event* p_event) {
       const Vector p = getPosition();
       new SplashZephel(Vector(p.getX() + 24, p.getY() + 1));
     } else if (countdown == END_COUNTDOWN) {
-      world_manager.markForDelete(this);
+      WorldManager::getInstance().markForDelete(this);
     }
     return 1;
   }

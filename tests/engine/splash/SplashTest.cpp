@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <zephel/core/Config.h>
@@ -123,6 +124,36 @@ TEST_F(SplashTest, AKeyEndsTheInsectToo) {
   EXPECT_TRUE(zp::GameManager::getInstance().getGameOver());
   EXPECT_EQ(firstOfType("Splash"), nullptr);
   EXPECT_EQ(firstOfType("SplashZephel"), nullptr);
+}
+
+// The name leaves a key to others (0), the insect takes it (1); either way the
+// key ends the splash and the part goes.
+TEST_F(SplashTest, AKeyEndsEachPartWithItsOwnResult) {
+  struct Case {
+    const char* type;
+    std::function<zp::Object*()> make;
+    zp::Keyboard::Action action;
+    int result;
+  };
+  const Case cases[] = {
+      {"Splash", [] { return new zp::Splash; }, zp::Keyboard::KEY_PRESSED, 0},
+      {"Splash", [] { return new zp::Splash; }, zp::Keyboard::KEY_RELEASED, 0},
+      {"SplashZephel", [] { return new zp::SplashZephel(zp::Vector(40, 13)); }, zp::Keyboard::KEY_PRESSED, 1},
+      {"SplashZephel", [] { return new zp::SplashZephel(zp::Vector(40, 13)); }, zp::Keyboard::KEY_RELEASED, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.action == zp::Keyboard::KEY_PRESSED ? " pressed" : " released"));
+    zp::GameManager::getInstance().setGameOver(false);
+    zp::Object* p_part = c.make();
+    zp::EventKeyboard key;
+    key.setKey(zp::Keyboard::SPACE);
+    key.setKeyboardAction(c.action);
+    EXPECT_EQ(p_part->eventHandler(&key), c.result);
+    EXPECT_TRUE(zp::GameManager::getInstance().getGameOver());
+    zp::WorldManager::getInstance().update();
+    EXPECT_EQ(firstOfType(c.type), nullptr);
+  }
+  zp::GameManager::getInstance().setGameOver(false);
 }
 
 TEST_F(SplashTest, ATinyFrameTimeDoesNotDivideByZero) {
