@@ -97,7 +97,71 @@ int lineOfKey(const std::vector<std::string>& section, int first_line, const std
   return found;
 }
 
+// What a store's slot holds: the slot itself, or what its pointer owns.
+template <typename T>
+T& held(T& slot) {
+  return slot;
+}
+template <typename T>
+T& held(std::unique_ptr<T>& slot) {
+  return *slot;
+}
+template <typename T>
+T& held(const std::unique_ptr<T>& slot) {
+  return *slot;
+}
+
 }  // namespace
+
+template <typename Slot, int MAX>
+bool ResourceManager::LabelStore<Slot, MAX>::hasRoom(const char* full) const {
+  if (count < MAX) return true;
+  LogManager::getInstance().writeLog(full, MAX);
+  return false;
+}
+
+template <typename Slot, int MAX>
+Slot& ResourceManager::LabelStore<Slot, MAX>::next() {
+  return slots[count];
+}
+
+template <typename Slot, int MAX>
+void ResourceManager::LabelStore<Slot, MAX>::add(const std::string& label) {
+  held(slots[count]).setLabel(label);
+  count++;
+}
+
+template <typename Slot, int MAX>
+int ResourceManager::LabelStore<Slot, MAX>::find(const std::string& label, const char* looking,
+                                                 const char* not_found) const {
+  LogManager& log = LogManager::getInstance();
+  log.writeLog(5, looking, label.c_str());
+  for (int i = 0; i < count; i++) {
+    if (held(slots[i]).getLabel() == label) return i;
+  }
+  log.writeLog(not_found, label.c_str());
+  return -1;
+}
+
+template <typename Slot, int MAX>
+Slot& ResourceManager::LabelStore<Slot, MAX>::at(int index) {
+  return slots[index];
+}
+
+template <typename Slot, int MAX>
+const Slot& ResourceManager::LabelStore<Slot, MAX>::at(int index) const {
+  return slots[index];
+}
+
+template <typename Slot, int MAX>
+int ResourceManager::LabelStore<Slot, MAX>::getCount() const {
+  return count;
+}
+
+template <typename Slot, int MAX>
+void ResourceManager::LabelStore<Slot, MAX>::clear() {
+  count = 0;
+}
 
 // A last line without a line feed is a line all the same, as editors save it.
 std::string getLine(std::istream& file) {
@@ -210,9 +274,7 @@ Frame readFrame(std::list<std::string>& lines, int width, int height) {
   return Frame(width, height, data);
 }
 
-ResourceManager::ResourceManager() : sprites(), sprite_count(0), sound_count(0), music_count(0) {
-  setType("ResourceManager");
-}
+ResourceManager::ResourceManager() { setType("ResourceManager"); }
 
 ResourceManager::~ResourceManager() = default;
 
@@ -226,19 +288,19 @@ int ResourceManager::startUp() {
     LogManager::getInstance().writeLog("RM::startUp(): Already started.");
     return 0;
   }
-  sprite_count = 0;
-  sound_count = 0;
-  music_count = 0;
+  sprites.clear();
+  sounds.clear();
+  musics.clear();
   Manager::startUp();
   LogManager::getInstance().writeLog(5, "RM::startUp(): successfully started.");
   return 0;
 }
 
 void ResourceManager::shutDown() {
-  for (int i = 0; i < sprite_count; i++) sprites[i].reset();
-  sprite_count = 0;
-  for (int i = 0; i < sound_count; i++) sounds[i].stop();
-  for (int i = 0; i < music_count; i++) musics[i].stop();
+  for (int i = 0; i < sprites.getCount(); i++) sprites.at(i).reset();
+  sprites.clear();
+  for (int i = 0; i < sounds.getCount(); i++) sounds.at(i).stop();
+  for (int i = 0; i < musics.getCount(); i++) musics.at(i).stop();
   Manager::shutDown();
   LogManager::getInstance().writeLog(5, "RM::shutDown(): successfully stopped.");
 }
@@ -275,10 +337,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     return fail();
   };
   auto refuseAtFailure = [&refuse]() { return refuse(failure_line, failure_reason); };
-  if (sprite_count == MAX_SPRITES) {
-    log.writeLog("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).", MAX_SPRITES);
-    return fail();
-  }
+  if (!sprites.hasRoom("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).")) return fail();
   log.writeLog("RM::loadSprite(): Loading sprite '%s'.", filename.c_str());
   std::ifstream file(filename, std::ios::in | std::ios::binary);
   if (!file.is_open()) {
@@ -447,7 +506,6 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     for (const std::string& line : footer) log.writeLog(1, "\t'%s'", line.c_str());
   }
 
-  p_sprite->setLabel(label);
   log.writeLog(15, "Sprite '%s' frames:", label.c_str());
   for (int k = 0; k < p_sprite->getFrameCount(); k++) {
     log.writeLog(15, "Frame %d:", k + 1);
@@ -456,20 +514,16 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
       log.writeLog(15, "\t%s", data.substr(row * width, width).c_str());
     }
   }
-  sprites[sprite_count] = std::move(p_sprite);
-  sprite_count++;
+  sprites.next() = std::move(p_sprite);
+  sprites.add(label);
   log.writeLog("RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
   return 0;
 }
 
 Sprite* ResourceManager::getSprite(std::string label) const {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(5, "RM::getSprite(): Looking for sprite '%s'.", label.c_str());
-  for (int i = 0; i < sprite_count; i++) {
-    if (sprites[i]->getLabel() == label) return sprites[i].get();
-  }
-  log.writeLog("RM::getSprite(): Warning! Sprite '%s' not found.", label.c_str());
-  return nullptr;
+  const int i = sprites.find(label, "RM::getSprite(): Looking for sprite '%s'.",
+                             "RM::getSprite(): Warning! Sprite '%s' not found.");
+  return i == -1 ? nullptr : sprites.at(i).get();
 }
 
 int ResourceManager::loadSound(std::string filename, std::string label) {
@@ -478,28 +532,20 @@ int ResourceManager::loadSound(std::string filename, std::string label) {
     log.writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  if (sound_count == MAX_SOUNDS) {
-    log.writeLog("RM::loadSound(): Error! Unable to add more sounds (max is %d).", MAX_SOUNDS);
-    return -1;
-  }
-  if (sounds[sound_count].load(filename) != 0) {
+  if (!sounds.hasRoom("RM::loadSound(): Error! Unable to add more sounds (max is %d).")) return -1;
+  if (sounds.next().load(filename) != 0) {
     log.writeLog("RM::loadSound(): Error! Cannot load sound from file '%s'.", filename.c_str());
     return -1;
   }
-  sounds[sound_count].setLabel(label);
+  sounds.add(label);
   log.writeLog(1, "RM::loadSound(): Sound '%s' successfully loaded.", label.c_str());
-  sound_count++;
   return 0;
 }
 
 Sound* ResourceManager::getSound(std::string label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(5, "RM::getSound(): Looking for sound '%s'.", label.c_str());
-  for (int i = 0; i < sound_count; i++) {
-    if (sounds[i].getLabel() == label) return &sounds[i];
-  }
-  log.writeLog("RM::getSound(): Warning! Sound '%s' not found.", label.c_str());
-  return nullptr;
+  const int i =
+      sounds.find(label, "RM::getSound(): Looking for sound '%s'.", "RM::getSound(): Warning! Sound '%s' not found.");
+  return i == -1 ? nullptr : &sounds.at(i);
 }
 
 int ResourceManager::loadMusic(std::string filename, std::string label) {
@@ -508,32 +554,24 @@ int ResourceManager::loadMusic(std::string filename, std::string label) {
     log.writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  if (music_count == MAX_MUSICS) {
-    log.writeLog("RM::loadMusic(): Error! Unable to add more musics (max is %d).", MAX_MUSICS);
-    return -1;
-  }
+  if (!musics.hasRoom("RM::loadMusic(): Error! Unable to add more musics (max is %d).")) return -1;
   if (label.empty()) {
     log.writeLog("RM::loadMusic(): Error! Must provide label for music.");
     return -1;
   }
-  if (musics[music_count].load(filename) != 0) {
+  if (musics.next().load(filename) != 0) {
     log.writeLog("RM::loadmusic(): Error! Cannot load music from file '%s'.", filename.c_str());
     return -1;
   }
-  musics[music_count].setLabel(label);
+  musics.add(label);
   log.writeLog(1, "RM::loadMusic(): Music '%s' successfully loaded.", label.c_str());
-  music_count++;
   return 0;
 }
 
 Music* ResourceManager::getMusic(std::string label) {
-  LogManager& log = LogManager::getInstance();
-  log.writeLog(5, "RM::getMusic(): Looking for music '%s'.", label.c_str());
-  for (int i = 0; i < music_count; i++) {
-    if (musics[i].getLabel() == label) return &musics[i];
-  }
-  log.writeLog("RM::getMusic(): Warning! Music '%s' not found.", label.c_str());
-  return nullptr;
+  const int i =
+      musics.find(label, "RM::getMusic(): Looking for music '%s'.", "RM::getMusic(): Warning! Music '%s' not found.");
+  return i == -1 ? nullptr : &musics.at(i);
 }
 
 }  // namespace zp

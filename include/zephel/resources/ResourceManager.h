@@ -117,12 +117,36 @@ class ResourceManager : public Manager {
   // loadSprite's work once the manager is known to be started.
   int readSprite(const std::string& filename, const std::string& label);
 
-  std::array<std::unique_ptr<Sprite>, MAX_SPRITES> sprites;
-  int sprite_count;
-  std::array<Sound, MAX_SOUNDS> sounds;
-  int sound_count;
-  std::array<Music, MAX_MUSICS> musics;
-  int music_count;
+  // Up to MAX slots, filled in load order and searched by label; the first
+  // count are in use. A slot is the thing itself, or for sprites the pointer
+  // that owns it.
+  template <typename Slot, int MAX>
+  class LabelStore {
+   public:
+    // False, with the unlevelled line full (its %d the limit), when every
+    // slot is in use.
+    bool hasRoom(const char* full) const;
+    // The slot the next load fills; it is in use once add labels it.
+    Slot& next();
+    void add(const std::string& label);
+    // The index of the first slot in use with the label, or -1. Writes the
+    // level-5 line looking, and the unlevelled line not_found when there is
+    // none (%s the label in both).
+    int find(const std::string& label, const char* looking, const char* not_found) const;
+    Slot& at(int index);
+    const Slot& at(int index) const;
+    int getCount() const;
+    // Forgets the slots in use; what they hold stays until loaded over.
+    void clear();
+
+   private:
+    std::array<Slot, MAX> slots;
+    int count = 0;
+  };
+
+  LabelStore<std::unique_ptr<Sprite>, MAX_SPRITES> sprites;
+  LabelStore<Sound, MAX_SOUNDS> sounds;
+  LabelStore<Music, MAX_MUSICS> musics;
 };
 
 // The sprite file reader. A running line counter, reset by each loadSprite,

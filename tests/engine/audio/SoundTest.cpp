@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -114,6 +115,32 @@ TEST_F(Audio, MusicNeedsALabelSoundsDoNotAndLookupsSayWhatIsMissing) {
   EXPECT_EQ(messagesSince(before), Lines({"RM::loadMusic(): Error! Must provide label for music.",
                                           "RM::getSound(): Warning! Sound 'Clip' not found.",
                                           "RM::getMusic(): Warning! Music 'clip' not found."}));
+}
+
+// A label may be loaded again; the lookup keeps finding the first load.
+TEST_F(Audio, LookupsFindTheFirstSoundOrMusicLoadedUnderALabel) {
+  const std::string wav = writeWav("clip.wav", 1);
+  struct Case {
+    const char* kind;
+    std::function<int(const std::string&)> load;
+    std::function<const void*(const std::string&)> get;
+  };
+  const Case cases[] = {
+      {"sound", [&](const std::string& label) { return rm().loadSound(wav, label); },
+       [&](const std::string& label) -> const void* { return rm().getSound(label); }},
+      {"music", [&](const std::string& label) { return rm().loadMusic(wav, label); },
+       [&](const std::string& label) -> const void* { return rm().getMusic(label); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(c.load("other"), 0);
+    ASSERT_EQ(c.load("twice"), 0);
+    const void* p_first = c.get("twice");
+    ASSERT_NE(p_first, nullptr);
+    ASSERT_EQ(c.load("twice"), 0);
+    EXPECT_EQ(c.get("twice"), p_first);
+    EXPECT_NE(c.get("other"), p_first);
+  }
 }
 
 TEST_F(Audio, SlotsAreReusedAfterARestartWithTheirNewLabels) {
