@@ -33,6 +33,45 @@ int readPrefix(const std::vector<char>& in, size_t start) {
   return prefix;
 }
 
+void logSocketError(int code) {
+  LogManager::getInstance().writeLog("\t%d - %s", code, platform::socketErrorText(code).c_str());
+}
+
+// A socket opened on the first address of host and port that set_up takes;
+// set_up names the call that failed on it, or gives null. -1 when no address
+// serves, after resolve_failed or call_failed (the last failure's call in its
+// %s) and the system's error.
+template <typename SetUp>
+int openSocket(const std::string& host, const std::string& port, bool passive, const char* resolve_failed,
+               const char* call_failed, SetUp set_up) {
+  LogManager& log_manager = LogManager::getInstance();
+  std::vector<platform::SocketAddress> addresses;
+  int code = 0;
+  std::string text;
+  if (platform::socketResolve(host, port, passive, &addresses, &code, &text) == -1) {
+    log_manager.writeLog("%s", resolve_failed);
+    log_manager.writeLog("\t%d - %s", code, text.c_str());
+    return -1;
+  }
+  // A resolved name has at least one address, so failed is set when the loop ends.
+  const char* failed = nullptr;
+  for (const platform::SocketAddress& address : addresses) {
+    const int new_sock = platform::socketOpen(address);
+    if (new_sock == -1) {
+      failed = "socket()";
+      code = platform::socketError();
+      continue;
+    }
+    failed = set_up(new_sock, address);
+    if (failed == nullptr) return new_sock;
+    code = platform::socketError();
+    platform::socketClose(new_sock);
+  }
+  log_manager.writeLog(call_failed, failed);
+  logSocketError(code);
+  return -1;
+}
+
 }  // namespace
 
 NetworkManager::NetworkManager() : sock(-1), max_sockets(1), next_id(1) { setType("NetworkManager"); }
@@ -72,55 +111,22 @@ bool NetworkManager::isValid(std::string event_name) const {
   return false;
 }
 
-void NetworkManager::logSocketError(int code) {
-  LogManager::getInstance().writeLog("\t%d - %s", code, platform::socketErrorText(code).c_str());
-}
-
 int NetworkManager::setServer(std::string port, std::string host) {
   LogManager& log_manager = LogManager::getInstance();
   if (sock != -1) {
     log_manager.writeLog("NetworkManager::setServer(): Error! Already set up as server.");
     return -1;
   }
-  std::vector<platform::SocketAddress> addresses;
-  int code = 0;
-  std::string text;
-  if (platform::socketResolve(host, port, true, &addresses, &code, &text) == -1) {
-    log_manager.writeLog("NetworkManager::setServer(): Error! getaddrinfo() returned:");
-    log_manager.writeLog("\t%d - %s", code, text.c_str());
-    return -1;
-  }
-  // Take the first address that can be bound; report the last failure if none
-  // can. failed names the call as the log does; null once an address served.
-  const char* failed = nullptr;
-  int new_sock = -1;
-  for (const platform::SocketAddress& address : addresses) {
-    new_sock = platform::socketOpen(address);
-    if (new_sock == -1) {
-      failed = "socket()";
-      code = platform::socketError();
-      continue;
-    }
-    platform::socketSetReuseAddress(new_sock);
-    if (platform::socketBind(new_sock, address) == -1) {
-      failed = "bind()";
-    } else if (platform::socketListen(new_sock, LISTEN_BACKLOG) == -1) {
-      failed = "listen()";
-    } else if (platform::socketSetNonBlocking(new_sock) == -1) {
-      failed = "fcntl()";
-    } else {
-      failed = nullptr;
-      break;
-    }
-    code = platform::socketError();
-    platform::socketClose(new_sock);
-    new_sock = -1;
-  }
-  if (failed != nullptr) {
-    log_manager.writeLog("NetworkManager::setServer(): Error! %s returned:", failed);
-    logSocketError(code);
-    return -1;
-  }
+  const int new_sock = openSocket(host, port, true, "NetworkManager::setServer(): Error! getaddrinfo() returned:",
+                                  "NetworkManager::setServer(): Error! %s returned:",
+                                  [](int candidate, const platform::SocketAddress& address) -> const char* {
+                                    platform::socketSetReuseAddress(candidate);
+                                    if (platform::socketBind(candidate, address) == -1) return "bind()";
+                                    if (platform::socketListen(candidate, LISTEN_BACKLOG) == -1) return "listen()";
+                                    if (platform::socketSetNonBlocking(candidate) == -1) return "fcntl()";
+                                    return nullptr;
+                                  });
+  if (new_sock == -1) return -1;
   sock = new_sock;
   log_manager.writeLog(1, "NetworkManager::setServer(): Listening on port %d.", getServerPort());
   return 0;
@@ -152,6 +158,21 @@ bool NetworkManager::validIndex(int sock_index) const {
   return sock_index >= 0 && sock_index < getNumConnections() && connections[sock_index].sock >= 0;
 }
 
+int NetworkManager::addConnection(int new_sock, const char* out_of_memory) {
+  const int sock_index = getNumConnections();
+  try {
+    Connection connection;
+    connection.id = next_id++;
+    connection.sock = new_sock;
+    connections.push_back(std::move(connection));
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("%s", out_of_memory);
+    platform::socketClose(new_sock);
+    return -1;
+  }
+  return sock_index;
+}
+
 int NetworkManager::accept() {
   LogManager& log_manager = LogManager::getInstance();
   if (sock == -1) {
@@ -175,17 +196,8 @@ int NetworkManager::accept() {
     platform::socketClose(new_sock);
     return -1;
   }
-  int sock_index = getNumConnections();
-  try {
-    Connection connection;
-    connection.id = next_id++;
-    connection.sock = new_sock;
-    connections.push_back(std::move(connection));
-  } catch (const std::bad_alloc&) {
-    log_manager.writeLog("NetworkManager::accept(): Error! Out of memory.");
-    platform::socketClose(new_sock);
-    return -2;
-  }
+  const int sock_index = addConnection(new_sock, "NetworkManager::accept(): Error! Out of memory.");
+  if (sock_index == -1) return -2;
   log_manager.writeLog(1, "NetworkManager::accept(): New connection.");
   EventNetwork event(NETWORK_ACCEPT);
   event.setSocketIndex(sock_index);
@@ -200,52 +212,17 @@ int NetworkManager::connect(std::string host, std::string port) {
     log_manager.writeLog("NetworkManager::connect(): Warning! At limit (%d). Not connecting.", max_sockets);
     return -1;
   }
-  std::vector<platform::SocketAddress> addresses;
-  int code = 0;
-  std::string text;
-  if (platform::socketResolve(host, port, false, &addresses, &code, &text) == -1) {
-    log_manager.writeLog("NetworkManager::connect(): Error! getaddrinfo() returned:");
-    log_manager.writeLog("\t%d - %s", code, text.c_str());
-    return -1;
-  }
-  const char* failed = nullptr;
-  int new_sock = -1;
-  for (const platform::SocketAddress& address : addresses) {
-    new_sock = platform::socketOpen(address);
-    if (new_sock == -1) {
-      failed = "socket()";
-      code = platform::socketError();
-      continue;
-    }
-    // A connection under way counts: whether it succeeds shows when it is read.
-    if (platform::socketSetNonBlocking(new_sock) == -1) {
-      failed = "fcntl()";
-    } else if (platform::socketConnect(new_sock, address) == -1) {
-      failed = "connect()";
-    } else {
-      failed = nullptr;
-      break;
-    }
-    code = platform::socketError();
-    platform::socketClose(new_sock);
-    new_sock = -1;
-  }
-  if (failed != nullptr) {
-    log_manager.writeLog("NetworkManager::connect(): Error! %s returned:", failed);
-    logSocketError(code);
-    return -1;
-  }
-  int sock_index = getNumConnections();
-  try {
-    Connection connection;
-    connection.id = next_id++;
-    connection.sock = new_sock;
-    connections.push_back(std::move(connection));
-  } catch (const std::bad_alloc&) {
-    log_manager.writeLog("NetworkManager::connect(): Error! Out of memory.");
-    platform::socketClose(new_sock);
-    return -1;
-  }
+  const int new_sock = openSocket(host, port, false, "NetworkManager::connect(): Error! getaddrinfo() returned:",
+                                  "NetworkManager::connect(): Error! %s returned:",
+                                  [](int candidate, const platform::SocketAddress& address) -> const char* {
+                                    // A connection under way counts: whether it succeeds shows when it is read.
+                                    if (platform::socketSetNonBlocking(candidate) == -1) return "fcntl()";
+                                    if (platform::socketConnect(candidate, address) == -1) return "connect()";
+                                    return nullptr;
+                                  });
+  if (new_sock == -1) return -1;
+  const int sock_index = addConnection(new_sock, "NetworkManager::connect(): Error! Out of memory.");
+  if (sock_index == -1) return -1;
   log_manager.writeLog(1, "NetworkManager::connect(): New connection.");
   return sock_index;
 }

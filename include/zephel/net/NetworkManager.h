@@ -160,13 +160,15 @@ class NetworkManager : public Manager {
   };
 
   bool validIndex(int sock_index) const;
+  // Keeps the socket as the next connection: its socket index, or -1 after
+  // the line out_of_memory, with the socket closed.
+  int addConnection(int new_sock, const char* out_of_memory);
   // Reads what the socket has until at least wanted bytes are held or it has
   // no more now; 0, or -1 with the failed read's error code (the caller logs).
   int fill(Connection& connection, size_t wanted, int* error_code);
   // Writes held outgoing bytes until the socket takes no more; 0, or -1 with
   // the failed write's error code (the caller logs; the bytes are dropped).
   int flush(Connection& connection, int* error_code);
-  void logSocketError(int code);
 
   int sock;
   std::vector<Connection> connections;
