@@ -182,8 +182,8 @@ int GameManager::startEngine() {
     std::srand(static_cast<unsigned int>(seed));
   }
 
-  if (platform::timeBeginPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(1, "GameManager()::startUp(): Warning!  timeBeginPeriod() cannot accept 1 msec.");
+  // No timer resolution to raise: the kernel's sleep is already accurate to
+  // well under a millisecond.
 
   startRecording(seed);
 
@@ -230,8 +230,6 @@ void GameManager::startRecording(long long seed) {
 void GameManager::shutDown() {
   LogManager& log_manager = LogManager::getInstance();
   LoopState::getInstance().setGameOver(true);
-  if (platform::timeEndPeriod(1) == platform::TIMERR_NOCANDO)
-    log_manager.writeLog(1, "GameManager()::shutDown(): Warning! timeEndPeriod() cannot accept 1 msec.");
 
   PathManager::getInstance().shutDown();
   log_manager.writeLog(1, "Path manager stopped");

@@ -44,10 +44,6 @@ void sleepMilliseconds(int milliseconds) { sleepFor(static_cast<long long>(milli
 
 void sleepMicroseconds(int microseconds) { sleepFor(microseconds); }
 
-int timeBeginPeriod(unsigned int) { return TIMERR_NOERROR; }
-
-int timeEndPeriod(unsigned int) { return TIMERR_NOERROR; }
-
 long long calendarSeconds() {
   time_t now = time(nullptr);
   if (now == static_cast<time_t>(-1)) return -1;

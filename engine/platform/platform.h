@@ -1,5 +1,5 @@
-// The only door to the operating system: time, sleep, the timer resolution, the
-// display check and sockets. Everything else in the engine stays portable.
+// The only door to the operating system: time, sleep, the display check and
+// sockets. Everything else in the engine stays portable.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,6 @@
 namespace zp {
 namespace platform {
 
-// What the timer-resolution calls answer when they cannot serve the request.
-constexpr int TIMERR_NOERROR = 0;
-constexpr int TIMERR_NOCANDO = 97;
-
 // A monotonic stamp in microseconds, wrapped to a signed 32-bit value, so that
 // the difference of two stamps taken modulo 2^32 is the interval between them.
 int32_t clockMicroseconds();
@@ -24,11 +20,6 @@ void sleepMilliseconds(int milliseconds);
 // Sleeps for the given number of microseconds; 0 or less returns at once. The
 // thread wakes some microseconds late, never early.
 void sleepMicroseconds(int microseconds);
-
-// The kernel's sleep is already accurate to well under a millisecond, so these
-// have nothing to do; they answer TIMERR_NOERROR.
-int timeBeginPeriod(unsigned int milliseconds);
-int timeEndPeriod(unsigned int milliseconds);
 
 // Seconds of calendar time, as the seed of the random generator wants it;
 // -1 when the calendar time cannot be read.
