@@ -1,6 +1,7 @@
 #include <zephel/path/PathManager.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include <zephel/core/Clock.h>
@@ -49,7 +50,9 @@ const bool service_set = (PathService::set(&service), true);
 
 }  // namespace
 
-PathManager::PathManager() : jobs(), min_cycle_time(0), world_stamp(0), in_cycle(false) { setType("PathManager"); }
+PathManager::PathManager() : jobs(), p_cursor(nullptr), min_cycle_time(0), world_stamp(0), in_cycle(false) {
+  setType("PathManager");
+}
 
 PathManager& PathManager::getInstance() {
   static PathManager path_manager;
@@ -78,10 +81,12 @@ int PathManager::sweep(More more, Span span) {
   bool was_in_cycle = in_cycle;
   in_cycle = true;
   ++world_stamp;
+  Cursor cursor{0, p_cursor};
+  p_cursor = &cursor;
   int steps = 0;
   while (!jobs.empty() && more(steps, false)) {
-    for (size_t cursor = 0; cursor < jobs.size(); cursor++) {
-      PathFind* p_job = jobs[cursor];
+    for (cursor.next = 0; cursor.next < jobs.size();) {
+      PathFind* p_job = jobs[cursor.next++];
       // A search on its own gets, in one call, the steps the sweeps would
       // give it one at a time up to the next look at the clock or the count.
       int taken = 1;
@@ -90,7 +95,8 @@ int PathManager::sweep(More more, Span span) {
       if (result == PATH_FAILED || result == PATH_FOUND) {
         EventPath event(result, p_job->getPath());
         // Straight to the object: the search is its own, active or not. Its
-        // handler usually removes and deletes the job.
+        // handler usually ends the job, which moves the cursor back onto the
+        // job after it.
         Object* p_o = p_job->getObject();
         if (p_o) p_o->eventHandler(&event);
         // A handler may move, create or re-shape objects.
@@ -99,6 +105,7 @@ int PathManager::sweep(More more, Span span) {
       if (!more(steps, true)) break;
     }
   }
+  p_cursor = cursor.p_outer;
   in_cycle = was_in_cycle;
   return steps;
 }
@@ -145,10 +152,16 @@ int PathManager::addPathFind(PathFind* p_path_find) {
 
 int PathManager::removePathFind(PathFind* p_path_find) {
   if (!p_path_find) return -1;
-  auto end = std::remove(jobs.begin(), jobs.end(), p_path_find);
-  if (end == jobs.end()) return -1;
-  jobs.erase(end, jobs.end());
-  return 0;
+  bool found = false;
+  for (size_t i = jobs.size(); i-- > 0;) {
+    if (jobs[i] != p_path_find) continue;
+    // The sweeps under way go on with the job that now takes the next place.
+    for (Cursor* p_c = p_cursor; p_c; p_c = p_c->p_outer)
+      if (i < p_c->next) p_c->next--;
+    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
+    found = true;
+  }
+  return found ? 0 : -1;
 }
 
 int PathManager::getPathFindCount() const { return static_cast<int>(jobs.size()); }

@@ -77,7 +77,18 @@ class PathManager : public Manager {
   // lets it go.
   void keepStorage(std::unique_ptr<PathFind::Storage> storage);
 
+  // Where a sweep stands in jobs: the place of the next job to step. A job
+  // ended during a sweep (from an event handler) moves back every cursor
+  // past it, so that no other job loses its turn; a sweep started from a
+  // handler links to the one it runs within.
+  struct Cursor {
+    size_t next;
+    Cursor* p_outer;
+  };
+
   std::vector<PathFind*> jobs;
+  // The innermost sweep under way, or null.
+  Cursor* p_cursor;
   int min_cycle_time;
   unsigned long long world_stamp;
   bool in_cycle;

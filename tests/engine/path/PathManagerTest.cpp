@@ -33,10 +33,16 @@ class Seeker : public zp::Object {
       heard.push_back(getId());
     }
     if (p_path_event && p_leave) zp::PathManager::getInstance().removePathFind(p_leave);
+    if (p_path_event && p_doomed) {
+      delete p_doomed;
+      p_doomed = nullptr;
+    }
     return zp::Object::eventHandler(p_event);
   }
   // A search this seeker takes off the manager's list when told an outcome.
   zp::PathFind* p_leave = nullptr;
+  // An object this seeker destroys, search and all, when told an outcome.
+  zp::Object* p_doomed = nullptr;
   std::vector<int> results;
   std::vector<std::string> routes;
   static std::vector<int> heard;
@@ -168,6 +174,51 @@ TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthe
   cycleUntilDone();
   EXPECT_EQ(Seeker::heard, (std::vector<int>{seekers[1]->getId(), seekers[2]->getId()}));
   EXPECT_EQ(manager().getPathFindCount(), 0);
+}
+
+// A search that ends leaves the list during the sweep; every other search,
+// those behind it included, still takes its step in that sweep. Seekers
+// marked to finish search for their own cell, which takes one step; the
+// others cross the map. A handler may also destroy another seeker, and so
+// end its search, before or after its own place in the list.
+TEST_F(PathManagerTest, ASearchThatEndsDoesNotMakeTheSearchesAfterItWaitAPass) {
+  struct Case {
+    const char* name;
+    std::vector<bool> finishes;
+    // The seeker whose handler destroys another (by its place), or -1.
+    int destroyer;
+    int destroyed;
+    int steps;
+    std::vector<int> heard;
+    int pending;
+  };
+  const std::vector<Case> cases = {
+      {"three that end in a row", {true, true, true, false}, -1, -1, 3, {0, 1, 2}, 1},
+      {"one that ends a search before it", {false, true, true, false, false}, 1, 0, 3, {1, 2}, 2},
+      {"one that ends a search after it", {true, false, true, false}, 0, 1, 2, {0, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seeker::heard.clear();
+    std::vector<Seeker*> seekers;
+    std::vector<int> ids;
+    for (size_t i = 0; i < c.finishes.size(); i++) {
+      Seeker* p_s = seekerAt(0, static_cast<float>(i));
+      ASSERT_EQ(p_s->findPath(c.finishes[i] ? p_s->getPosition() : zp::Vector(9, 9)), 0);
+      seekers.push_back(p_s);
+      ids.push_back(p_s->getId());
+    }
+    if (c.destroyer >= 0) seekers[c.destroyer]->p_doomed = seekers[c.destroyed];
+    EXPECT_EQ(manager().cycleSteps(c.steps), c.steps);
+    std::vector<int> heard;
+    for (int id : Seeker::heard) heard.push_back(static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin()));
+    EXPECT_EQ(heard, c.heard);
+    EXPECT_EQ(manager().getPathFindCount(), c.pending);
+    for (size_t i = 0; i < seekers.size(); i++)
+      if (c.destroyer < 0 || static_cast<int>(i) != c.destroyed) world().markForDelete(seekers[i]);
+    world().update();
+    EXPECT_EQ(manager().getPathFindCount(), 0);
+  }
 }
 
 // A search alone on the list runs several steps in one call; the steps it
