@@ -15,12 +15,12 @@
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
-#include <zephel/path/PathManager.h>
 #include <zephel/geometry/Box.h>
+#include <zephel/geometry/Vector.h>
+#include <zephel/path/PathManager.h>
+#include <zephel/path/SpareStorage.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/SceneGraph.h>
-#include <zephel/geometry/Vector.h>
-#include <zephel/world/WorldManager.h>
 
 namespace zp {
 
@@ -34,7 +34,7 @@ int cellsIn(float extent) {
   return static_cast<int>(extent);
 }
 
-// About 18 bytes a cell: a 4096 x 4096 world is the largest one searched.
+// About 18 bytes a cell: a 4096 x 4096 map is the largest one searched.
 constexpr size_t MAX_GRAPH_CELLS = size_t(1) << 24;
 
 // A step to a neighbour: the square root of dx * dx + dy * dy, in double
@@ -99,7 +99,11 @@ inline uint32_t PathFind::openMoves(const uint16_t* p, int w, uint32_t closed_ma
 }
 
 PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target)
-    : p_object(p_o),
+    : PathFind(PathManager::getInstance().getWorldMap(), p_o, start_x, start_y, goal_x, goal_y, p_target) {}
+
+PathFind::PathFind(PathMap& map, Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target)
+    : map(map),
+      p_object(p_o),
       p_target(p_target),
       target_lost(false),
       start(start_x, start_y),
@@ -109,17 +113,17 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
       graph_height(0),
       open_count(0),
       next_sequence(0),
-      world_stamp(0),
+      map_stamp(0),
       bounds_width(-1),
       bounds_height(-1),
       found(false) {
-  Box boundary = WorldManager::getInstance().getBoundary();
+  Box boundary = map.getBoundary();
   int width = cellsIn(boundary.getHorizontal());
   int height = cellsIn(boundary.getVertical());
   size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
   try {
     if (cells > MAX_GRAPH_CELLS) throw std::bad_alloc();
-    store = PathManager::getInstance().takeStorage(width, height);
+    store = map.getSpareStorage().take(width, height);
     // A new search number makes every cell new to this search; the blocked
     // cells of the search before stay known if they hold for this one.
     if (++store->search >= (1u << (16 - SEARCH_SHIFT))) {
@@ -140,7 +144,7 @@ PathFind::PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y
 }
 
 PathFind::~PathFind() {
-  if (store) PathManager::getInstance().keepStorage(std::move(store));
+  if (store) map.getSpareStorage().keep(std::move(store));
 }
 
 std::unique_ptr<PathFind::Storage> PathFind::makeStorage(int width, int height) {
@@ -194,24 +198,24 @@ void PathFind::forgetBlocked() {
   }
   store->marks_known = p_object != nullptr;
   if (!p_object) return;
-  store->hard_version = WorldManager::getInstance().getSceneGraph().getHardVersion();
+  store->hard_version = map.getSceneGraph().getHardVersion();
   store->seeker_box = p_object->getBox();
   store->p_excluded = excludedSeeker(p_object);
   store->marks_goal = goal;
   store->goal_held = false;
 }
 
-bool PathFind::sameWorldAndSeeker() const {
-  return store->hard_version == WorldManager::getInstance().getSceneGraph().getHardVersion() &&
+bool PathFind::sameMapAndSeeker() const {
+  return store->hard_version == map.getSceneGraph().getHardVersion() &&
          sameBox(store->seeker_box, p_object->getBox()) && store->p_excluded == excludedSeeker(p_object);
 }
 
 void PathFind::checkBlocked() {
-  if (p_object && !sameWorldAndSeeker()) forgetBlocked();
+  if (p_object && !sameMapAndSeeker()) forgetBlocked();
 }
 
 bool PathFind::marksHold() {
-  if (!p_object || !store->marks_known || !sameWorldAndSeeker()) return false;
+  if (!p_object || !store->marks_known || !sameMapAndSeeker()) return false;
   if (goal == store->marks_goal) return true;
   // A goal held by no HARD object frees no cell: the marks for one such goal
   // are the marks for another.
@@ -224,7 +228,7 @@ bool PathFind::goalHeld() {
   float goal_x = static_cast<float>(goal.first);
   float goal_y = static_cast<float>(goal.second);
   std::vector<SpatialGrid::Hit>& hits = store->solids;
-  WorldManager::getInstance().getSceneGraph().solidBoxesMeeting(Box(Vector(goal_x, goal_y), 0, 0), p_object, hits);
+  map.getSceneGraph().solidBoxesMeeting(Box(Vector(goal_x, goal_y), 0, 0), p_object, hits);
   for (const SpatialGrid::Hit& hit : hits)
     if (hit.tag && holds(hit, goal_x, goal_y)) return true;
   return false;
@@ -353,7 +357,7 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
   // in filing order: those meeting the box that holds all of its placements,
   // with a margin. A box too odd to bound that way is tested against every
   // solid object.
-  SceneGraph& scene_graph = WorldManager::getInstance().getSceneGraph();
+  const SceneGraph& scene_graph = map.getSceneGraph();
   double left = static_cast<double>(bx) + x0 - 2.0;
   double top = static_cast<double>(by) + y0 - 2.0;
   double right = static_cast<double>(bx) + x1 + std::max(0.0, static_cast<double>(bw)) + 2.0;
@@ -403,9 +407,9 @@ void PathFind::sweepChunk(int chunk_x, int chunk_y) {
 
 bool PathFind::blockedAt(int x, int y) {
   if (!has_graph || !p_object || !inGraph(x, y)) return false;
-  unsigned long long stamp = PathManager::getInstance().getWorldStamp();
-  if (stamp != world_stamp) {
-    world_stamp = stamp;
+  unsigned long long stamp = map.getStamp();
+  if (stamp != map_stamp) {
+    map_stamp = stamp;
     checkBlocked();
     bounds_width = -1;
   }
@@ -522,14 +526,14 @@ int PathFind::prepare() {
     return PATH_FAILED;
   }
 
-  // Blocked states, and the boundary, are looked at again only when the world
+  // Blocked states, and the boundary, are looked at again only when the map
   // may have changed. Cells beyond the storage allocated at the start are
   // never entered.
-  unsigned long long stamp = PathManager::getInstance().getWorldStamp();
-  if (stamp != world_stamp || bounds_width < 0) {
-    world_stamp = stamp;
+  unsigned long long stamp = map.getStamp();
+  if (stamp != map_stamp || bounds_width < 0) {
+    map_stamp = stamp;
     checkBlocked();
-    Box boundary = WorldManager::getInstance().getBoundary();
+    Box boundary = map.getBoundary();
     bounds_width = std::min(cellsIn(boundary.getHorizontal()), graph_width);
     bounds_height = std::min(cellsIn(boundary.getVertical()), graph_height);
   }

@@ -5,11 +5,13 @@
 #include <new>
 
 #include <zephel/core/Clock.h>
-#include <zephel/core/LoopState.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/world/Object.h>
+#include <zephel/world/SceneGraph.h>
+#include <zephel/world/WorldManager.h>
 #include "world/PathService.h"
 
 namespace zp {
@@ -24,8 +26,9 @@ class ManagerPathService : public PathService {
     const Vector position = p_seeker->getPosition();
     PathFind* p_new = nullptr;
     try {
-      p_new = new PathFind(p_seeker, PathFind::cellOf(position.getX()), PathFind::cellOf(position.getY()),
-                           PathFind::cellOf(goal.getX()), PathFind::cellOf(goal.getY()), p_target);
+      p_new = new PathFind(PathManager::getInstance().getWorldMap(), p_seeker, PathFind::cellOf(position.getX()),
+                           PathFind::cellOf(position.getY()), PathFind::cellOf(goal.getX()),
+                           PathFind::cellOf(goal.getY()), p_target);
     } catch (const std::bad_alloc&) {
       LogManager::getInstance().writeLog("Object::findPath(): Error! unable to allocate path search.");
       return nullptr;
@@ -50,7 +53,8 @@ const bool service_set = (PathService::set(&service), true);
 
 }  // namespace
 
-PathManager::PathManager() : jobs(), p_cursor(nullptr), min_cycle_time(0), world_stamp(0), in_cycle(false) {
+PathManager::PathManager()
+    : spare_storage(), world_map(*this), jobs(), p_cursor(nullptr), min_cycle_time(0), world_stamp(0), in_cycle(false) {
   setType("PathManager");
 }
 
@@ -175,41 +179,18 @@ void PathManager::removeTarget(const Object* p_target) {
 
 unsigned long long PathManager::getWorldStamp() { return in_cycle ? world_stamp : ++world_stamp; }
 
-int PathManager::getSpareStorageCount() const { return static_cast<int>(spare_storage.size()); }
+int PathManager::getSpareStorageCount() const { return spare_storage.getCount(); }
 
-std::unique_ptr<PathFind::Storage> PathManager::takeStorage(int width, int height) {
-  for (auto it = spare_storage.begin(); it != spare_storage.end(); ++it) {
-    if ((*it)->width != width || (*it)->height != height) continue;
-    std::unique_ptr<PathFind::Storage> storage = std::move(*it);
-    spare_storage.erase(it);
-    return storage;
-  }
-  return PathFind::makeStorage(width, height);
-}
+PathMap& PathManager::getWorldMap() { return world_map; }
 
-void PathManager::keepStorage(std::unique_ptr<PathFind::Storage> storage) {
-  // A few, the newest first to go on being kept: searches tend to come in
-  // runs over one world. Together no more than the largest graph, so that
-  // memory kept idle stays bounded.
-  constexpr size_t MAX_SPARES = 4;
-  constexpr size_t MAX_SPARE_CELLS = size_t(1) << 24;
-  try {
-    spare_storage.insert(spare_storage.begin(), std::move(storage));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  size_t kept = 0;
-  size_t count = 0;
-  for (auto it = spare_storage.begin(); it != spare_storage.end();) {
-    size_t these = static_cast<size_t>((*it)->width) * static_cast<size_t>((*it)->height);
-    if (count < MAX_SPARES && kept + these <= MAX_SPARE_CELLS) {
-      kept += these;
-      count++;
-      ++it;
-    } else {
-      it = spare_storage.erase(it);
-    }
-  }
-}
+PathManager::WorldMap::WorldMap(PathManager& manager) : manager(manager) {}
+
+Box PathManager::WorldMap::getBoundary() const { return WorldManager::getInstance().getBoundary(); }
+
+const SceneGraph& PathManager::WorldMap::getSceneGraph() const { return WorldManager::getInstance().getSceneGraph(); }
+
+unsigned long long PathManager::WorldMap::getStamp() { return manager.getWorldStamp(); }
+
+SpareStorage& PathManager::WorldMap::getSpareStorage() { return manager.spare_storage; }
 
 }  // namespace zp

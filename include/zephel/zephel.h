@@ -55,6 +55,8 @@
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
+#include <zephel/path/PathMap.h>
+#include <zephel/path/SpareStorage.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/splash/Splash.h>
 #include <zephel/splash/SplashZephel.h>

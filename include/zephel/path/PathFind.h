@@ -1,11 +1,13 @@
 /// \class zp::PathFind
-/// One A* search across the world's grid of cells for one object, advanced a
-/// step at a time by the path manager. The object that asked for it owns it.
+/// One A* search across a map's grid of cells for one object, advanced a
+/// step at a time. It reads the map it is given (PathMap) and nothing else of
+/// the world; the path manager owns the searches it makes.
 ///
-/// Games do not build searches themselves: Object::findPath makes one, hands
-/// it to the path manager and receives the outcome as an EventPath. The grid
-/// is 8-connected; a cell is blocked where the object would overlap a HARD
-/// object, and a diagonal step may pass one blocked corner but not two.
+/// Games do not build searches themselves: Object::findPath has the path
+/// manager make one on the world's map and receives the outcome as an
+/// EventPath. The grid is 8-connected; a cell is blocked where the object
+/// would overlap a HARD object, and a diagonal step may pass one blocked
+/// corner but not two.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include <zephel/events/EventPath.h>
 #include <zephel/geometry/Path.h>
+#include <zephel/path/PathMap.h>
 #include <zephel/world/SpatialGrid.h>
 
 namespace zp {
@@ -23,14 +26,19 @@ class Object;
 
 class PathFind {
  public:
-  /// A search for p_o from the start cell to the goal cell, or, with a target,
-  /// to the first cell where p_o would touch the target placed on the goal
-  /// cell. The node graph is sized from the world boundary as it is now; it is
-  /// absent when it cannot be allocated, logged as
+  /// A search on the map for p_o from the start cell to the goal cell, or,
+  /// with a target, to the first cell where p_o would touch the target placed
+  /// on the goal cell. The node graph is sized from the map's boundary as it
+  /// is now, borrowed from the map's spare storage; it is absent when it
+  /// cannot be allocated, logged as
   /// "PathFind::PathFind(): Error! unable to allocate node graph of %d x %d cells.",
-  /// and the search then fails at its first step.
+  /// and the search then fails at its first step. The map is not owned and
+  /// must outlive the search.
+  PathFind(PathMap& map, Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target = nullptr);
+  /// The same search on the world, as the path manager's map shows it
+  /// (PathManager::getWorldMap()).
   PathFind(Object* p_o, int start_x, int start_y, int goal_x, int goal_y, Object* p_target = nullptr);
-  /// Releases the node graph and the lists.
+  /// Leaves the node graph with the map's spare storage.
   ~PathFind();
   PathFind(const PathFind&) = delete;
   PathFind& operator=(const PathFind&) = delete;
@@ -57,7 +65,7 @@ class PathFind {
   void loseTarget();
 
   /// Whether the search counts the cell as blocked for its object as the
-  /// world stands now: placed on the cell, the object would overlap a HARD
+  /// map stands now: placed on the cell, the object would overlap a HARD
   /// object, and the first such object in filing order does not hold the
   /// goal. False for a cell outside the node graph, and for every cell when
   /// there is no node graph or no object. Logs nothing.
@@ -69,6 +77,7 @@ class PathFind {
 
  private:
   friend class PathManager;
+  friend class SpareStorage;
 
   // An open-list entry is one key. It orders entries as a scan of the open
   // list from its end that takes only a strictly smaller f would pick them:
@@ -90,10 +99,10 @@ class PathFind {
     void operator()(void* p_block) const;
   };
 
-  // What a search keeps per cell, handed on by the path manager to the next
-  // search of the same graph size so that no search clears or allocates it
-  // afresh: every mark carries the number of the search or sweep that made
-  // it, and a mark with an older number counts as none.
+  // What a search keeps per cell, handed on through the map's spare storage
+  // to the next search of the same graph size so that no search clears or
+  // allocates it afresh: every mark carries the number of the search or
+  // sweep that made it, and a mark with an older number counts as none.
   struct Storage {
     int width = 0;
     int height = 0;
@@ -158,27 +167,27 @@ class PathFind {
   // throws std::bad_alloc when it cannot be had.
   static std::unique_ptr<Storage> makeStorage(int width, int height);
   // A new sweep number: every blocked state worked out before is forgotten,
-  // and the marks made from now on are for the world, seeker and goal as
-  // they are.
+  // and the marks made from now on are for the map, seeker and goal as they
+  // are.
   void forgetBlocked();
-  // Forgets the blocked states unless they still hold; read while the world
+  // Forgets the blocked states unless they still hold; read while the map
   // can have changed since the last look.
   void checkBlocked();
   // Whether the marks left by the search before this one hold for it.
   bool marksHold();
   // Whether the HARD objects and the seeker are as the marks were worked out
   // for; needs an object.
-  bool sameWorldAndSeeker() const;
+  bool sameMapAndSeeker() const;
   // Whether a HARD object other than the seeker holds the goal position.
   bool goalHeld();
 
   // Up to count search steps in one call, as that many cycleOnce calls in a
   // row would run them, ending with the first step that ends the search; the
-  // number of steps run goes to taken. The world stays as it is between them,
+  // number of steps run goes to taken. The map stays as it is between them,
   // so it is looked at once.
   int cycleMany(int count, int& taken);
   // The part of a step that checks whether the search can run and looks at
-  // the world if it may have changed: PATH_SEARCHING when it can go on.
+  // the map if it may have changed: PATH_SEARCHING when it can go on.
   int prepare();
   // The rest of cycleMany: expands the most promising open cell, step after
   // step, counting the steps in taken (which counts the first already).
@@ -195,7 +204,7 @@ class PathFind {
   // Whether the object standing at (x, y) would overlap a HARD object other
   // than one that holds the goal, judged by the first HARD object in filing
   // order that it overlaps there. Worked out for a whole chunk at once, from
-  // the solid objects that can reach into it, while the world stays as it is.
+  // the solid objects that can reach into it, while the map stays as it is.
   bool isBlocked(int x, int y) {
     ensureSwept(x, y);
     return (store->marks[index(x, y)] & BLOCKED) != 0;
@@ -213,6 +222,8 @@ class PathFind {
   // last; the blocked states must be swept.
   static uint32_t openMoves(const uint16_t* p, int w, uint32_t closed_mark);
 
+  // Not owned.
+  PathMap& map;
   Object* p_object;
   Object* p_target;
   bool target_lost;
@@ -226,9 +237,9 @@ class PathFind {
   std::unique_ptr<Storage> store;
   int open_count;
   uint32_t next_sequence;
-  // The world stamp under which the boundary was read and the blocked states
+  // The map's stamp under which the boundary was read and the blocked states
   // last checked.
-  unsigned long long world_stamp;
+  unsigned long long map_stamp;
   // The boundary in whole cells, within the graph, read under that stamp; -1
   // until read.
   int bounds_width;

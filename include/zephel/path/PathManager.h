@@ -7,11 +7,15 @@
 #include <vector>
 
 #include <zephel/core/Manager.h>
+#include <zephel/geometry/Box.h>
 #include <zephel/path/PathFind.h>
+#include <zephel/path/PathMap.h>
+#include <zephel/path/SpareStorage.h>
 
 namespace zp {
 
 class Object;
+class SceneGraph;
 
 class PathManager : public Manager {
  public:
@@ -54,13 +58,29 @@ class PathManager : public Manager {
   /// call returns a new number.
   unsigned long long getWorldStamp();
 
-  /// How many per-cell storages of finished searches are kept for the next
-  /// searches of the same graph size (at most a few, and together no more
-  /// cells than the largest graph a search may have).
+  /// The world as the searches the manager makes see it: the world manager's
+  /// boundary and scene graph, getWorldStamp as its stamp, and the manager's
+  /// spare storage. Lives as long as the manager.
+  PathMap& getWorldMap();
+
+  /// How many per-cell storages of finished searches on the world's map are
+  /// kept for the next searches of the same graph size (at most a few, and
+  /// together no more cells than the largest graph a search may have).
   int getSpareStorageCount() const;
 
  private:
-  friend class PathFind;
+  // The world's map: what the manager's searches read of the world.
+  class WorldMap : public PathMap {
+   public:
+    explicit WorldMap(PathManager& manager);
+    Box getBoundary() const override;
+    const SceneGraph& getSceneGraph() const override;
+    unsigned long long getStamp() override;
+    SpareStorage& getSpareStorage() override;
+
+   private:
+    PathManager& manager;
+  };
 
   PathManager();
   // The sweeps of cycle and cycleSteps: one search step at a time, until no
@@ -69,13 +89,6 @@ class PathManager : public Manager {
   // say so. The count of steps run.
   template <typename More, typename Span>
   int sweep(More more, Span span);
-
-  // A kept storage of the size, or a new one; throws std::bad_alloc when a
-  // new one cannot be had.
-  std::unique_ptr<PathFind::Storage> takeStorage(int width, int height);
-  // Keeps a finished search's storage for the next search of its size, or
-  // lets it go.
-  void keepStorage(std::unique_ptr<PathFind::Storage> storage);
 
   // Where a sweep stands in jobs: the place of the next job to step. A job
   // ended during a sweep (from an event handler) moves back every cursor
@@ -86,13 +99,14 @@ class PathManager : public Manager {
     Cursor* p_outer;
   };
 
+  SpareStorage spare_storage;
+  WorldMap world_map;
   std::vector<PathFind*> jobs;
   // The innermost sweep under way, or null.
   Cursor* p_cursor;
   int min_cycle_time;
   unsigned long long world_stamp;
   bool in_cycle;
-  std::vector<std::unique_ptr<PathFind::Storage>> spare_storage;
 };
 
 }  // namespace zp

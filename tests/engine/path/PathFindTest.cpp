@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/path/PathManager.h>
+#include <zephel/path/PathMap.h>
+#include <zephel/path/SpareStorage.h>
 #include <zephel/world/Box.h>
 #include <zephel/world/Object.h>
 #include <zephel/world/Path.h>
+#include <zephel/world/SceneGraph.h>
 #include <zephel/world/Vector.h>
 #include <zephel/world/WorldManager.h>
 #include "LogCapture.h"
@@ -207,6 +211,41 @@ TEST_F(PathFindTest, GoalsFarAwayAreMeasuredWithoutOverflow) {
   Cells route = cellsOf(along.getPath());
   ASSERT_EQ(route.size(), 3000u);
   for (int x = 0; x < 3000; x++) ASSERT_EQ(route[x], std::make_pair(x, 0));
+}
+
+// A map apart from the world: a boundary of its own, a scene graph with no
+// object in it, a stamp that changes at every look and storage of its own.
+class OwnMap : public zp::PathMap {
+ public:
+  zp::Box getBoundary() const override { return boundary; }
+  const zp::SceneGraph& getSceneGraph() const override { return scene_graph; }
+  unsigned long long getStamp() override { return ++stamp; }
+  zp::SpareStorage& getSpareStorage() override { return spares; }
+
+  zp::Box boundary;
+  zp::SceneGraph scene_graph;
+  zp::SpareStorage spares;
+  unsigned long long stamp = 0;
+};
+
+TEST_F(PathFindTest, ASearchReadsTheMapItIsGivenAndNotTheWorld) {
+  // The world is walled off at column 2, which the map does not know; the
+  // map is one row of six cells.
+  for (int y = 0; y < 10; y++) block(2, y);
+  OwnMap map;
+  map.boundary = zp::Box(zp::Vector(0, 0), 6, 1);
+  const int world_spares = zp::PathManager::getInstance().getSpareStorageCount();
+  {
+    zp::PathFind across(map, seeker, 0, 0, 5, 0);
+    EXPECT_EQ(finish(across).first, zp::PATH_FOUND);
+    EXPECT_EQ(cellsOf(across.getPath()), (Cells{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
+    // A goal in the world but off the map: the search runs dry over the row.
+    zp::PathFind off_map(map, seeker, 0, 0, 0, 1);
+    EXPECT_EQ(finish(off_map), std::make_pair(int(zp::PATH_FAILED), 6));
+  }
+  // Both left their storage with the map.
+  EXPECT_EQ(map.spares.getCount(), 2);
+  EXPECT_EQ(zp::PathManager::getInstance().getSpareStorageCount(), world_spares);
 }
 
 TEST(PathFind, CellOfRoundsToTheNearestCellWithinInt) {
