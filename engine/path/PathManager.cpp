@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <zephel/core/Clock.h>
 #include <zephel/core/LogManager.h>
@@ -18,32 +20,28 @@ namespace zp {
 
 namespace {
 
-// What objects ask of path finding: each search, made here, runs on the
-// manager's list until its object ends it.
+// What objects ask of path finding: each search, made here on the world's
+// map, is the manager's until its object ends it.
 class ManagerPathService : public PathService {
  public:
   PathFind* startSearch(Object* p_seeker, Vector goal, Object* p_target) override {
+    PathManager& manager = PathManager::getInstance();
     const Vector position = p_seeker->getPosition();
-    PathFind* p_new = nullptr;
+    std::unique_ptr<PathFind> p_new;
     try {
-      p_new = new PathFind(PathManager::getInstance().getWorldMap(), p_seeker, PathFind::cellOf(position.getX()),
-                           PathFind::cellOf(position.getY()), PathFind::cellOf(goal.getX()),
-                           PathFind::cellOf(goal.getY()), p_target);
+      p_new = std::make_unique<PathFind>(manager.getWorldMap(), p_seeker, PathFind::cellOf(position.getX()),
+                                         PathFind::cellOf(position.getY()), PathFind::cellOf(goal.getX()),
+                                         PathFind::cellOf(goal.getY()), p_target);
     } catch (const std::bad_alloc&) {
       LogManager::getInstance().writeLog("Object::findPath(): Error! unable to allocate path search.");
       return nullptr;
     }
-    if (PathManager::getInstance().addPathFind(p_new) != 0) {
-      delete p_new;
-      return nullptr;
-    }
-    return p_new;
+    PathFind* p_search = p_new.get();
+    if (manager.addPathFind(std::move(p_new)) != 0) return nullptr;
+    return p_search;
   }
 
-  void endSearch(PathFind* p_search) override {
-    PathManager::getInstance().removePathFind(p_search);
-    delete p_search;
-  }
+  void endSearch(PathFind* p_search) override { PathManager::getInstance().removePathFind(p_search); }
 
   void removeTarget(const Object* p_target) override { PathManager::getInstance().removeTarget(p_target); }
 };
@@ -90,7 +88,7 @@ int PathManager::sweep(More more, Span span) {
   int steps = 0;
   while (!jobs.empty() && more(steps, false)) {
     for (cursor.next = 0; cursor.next < jobs.size();) {
-      PathFind* p_job = jobs[cursor.next++];
+      PathFind* p_job = jobs[cursor.next++].get();
       // A search on its own gets, in one call, the steps the sweeps would
       // give it one at a time up to the next look at the clock or the count.
       int taken = 1;
@@ -98,9 +96,9 @@ int PathManager::sweep(More more, Span span) {
       steps += taken;
       if (result == PATH_FAILED || result == PATH_FOUND) {
         EventPath event(result, p_job->getPath());
-        // Straight to the object: the search is its own, active or not. Its
-        // handler usually ends the job, which moves the cursor back onto the
-        // job after it.
+        // Straight to the object, active or not. Its handler usually ends
+        // the job, which destroys it and moves the cursor back onto the job
+        // after it.
         Object* p_o = p_job->getObject();
         if (p_o) p_o->eventHandler(&event);
         // A handler may move, create or re-shape objects.
@@ -140,13 +138,13 @@ int PathManager::cycleSteps(int count) {
   return sweep([count](int steps, bool) { return steps < count; }, [count](int steps) { return count - steps; });
 }
 
-int PathManager::addPathFind(PathFind* p_path_find) {
+int PathManager::addPathFind(std::unique_ptr<PathFind> p_path_find) {
   if (!p_path_find) {
     LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! no path search given.");
     return -1;
   }
   try {
-    jobs.push_back(p_path_find);
+    jobs.push_back(std::move(p_path_find));
   } catch (const std::bad_alloc&) {
     LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! unable to add path search.");
     return -1;
@@ -156,23 +154,22 @@ int PathManager::addPathFind(PathFind* p_path_find) {
 
 int PathManager::removePathFind(PathFind* p_path_find) {
   if (!p_path_find) return -1;
-  bool found = false;
-  for (size_t i = jobs.size(); i-- > 0;) {
-    if (jobs[i] != p_path_find) continue;
-    // The sweeps under way go on with the job that now takes the next place.
-    for (Cursor* p_c = p_cursor; p_c; p_c = p_c->p_outer)
-      if (i < p_c->next) p_c->next--;
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
-    found = true;
-  }
-  return found ? 0 : -1;
+  auto it = std::find_if(jobs.begin(), jobs.end(),
+                         [p_path_find](const std::unique_ptr<PathFind>& p_job) { return p_job.get() == p_path_find; });
+  if (it == jobs.end()) return -1;
+  const size_t place = static_cast<size_t>(it - jobs.begin());
+  // The sweeps under way go on with the job that now takes the next place.
+  for (Cursor* p_c = p_cursor; p_c; p_c = p_c->p_outer)
+    if (place < p_c->next) p_c->next--;
+  jobs.erase(it);
+  return 0;
 }
 
 int PathManager::getPathFindCount() const { return static_cast<int>(jobs.size()); }
 
 void PathManager::removeTarget(const Object* p_target) {
   if (!p_target) return;
-  for (PathFind* p_job : jobs) {
+  for (const std::unique_ptr<PathFind>& p_job : jobs) {
     if (p_job->getTarget() == p_target) p_job->loseTarget();
   }
 }

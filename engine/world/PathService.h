@@ -16,9 +16,10 @@ class PathService {
   virtual ~PathService() = default;
   /// A search from the seeker's cell to the goal's (following the target, if
   /// any, as it moves), under way from the next cycle of path finding; null,
-  /// with the reason logged, when it cannot start.
+  /// with the reason logged, when it cannot start. Path finding keeps the
+  /// search; the seeker holds it only to end it.
   virtual PathFind* startSearch(Object* p_seeker, Vector goal, Object* p_target) = 0;
-  /// Stops a search that startSearch gave and releases it.
+  /// Stops a search that startSearch gave and destroys it.
   virtual void endSearch(PathFind* p_search) = 0;
   /// Tells every search heading for the target that it is going away.
   virtual void removeTarget(const Object* p_target) = 0;

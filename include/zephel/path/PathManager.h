@@ -1,6 +1,7 @@
 /// \class zp::PathManager
 /// Runs the pending path searches a step at a time within each frame's budget
-/// and hands finished ones to their objects. The objects own the searches.
+/// and hands finished ones to their objects. It owns the searches; an object
+/// holds its own only to end it.
 #pragma once
 
 #include <memory>
@@ -26,7 +27,8 @@ class PathManager : public Manager {
   /// gets. Always 0; starting twice changes nothing and writes
   /// "PathManager::startup(): already started.".
   int startUp() override;
-  /// Marks the manager stopped; the pending searches stay with their objects.
+  /// Marks the manager stopped; the pending searches stay pending until their
+  /// objects end them.
   void shutDown() override;
 
   /// Steps the pending searches in turn, sweep after sweep, for time_limit
@@ -41,11 +43,14 @@ class PathManager : public Manager {
   /// of steps run.
   int cycleSteps(int count);
 
-  /// Appends a search to the pending ones; 0, or -1 for a null one
-  /// ("PathManager::addPathFind(): Error! no path search given.") or when
-  /// memory runs out ("PathManager::addPathFind(): Error! unable to add path search.").
-  int addPathFind(PathFind* p_path_find);
-  /// Removes every occurrence of the search; 0, or -1 if it is null or not pending.
+  /// Takes the search and appends it to the pending ones; 0, or -1 for a null
+  /// one ("PathManager::addPathFind(): Error! no path search given.") or when
+  /// memory runs out ("PathManager::addPathFind(): Error! unable to add path search.",
+  /// and the search is destroyed).
+  int addPathFind(std::unique_ptr<PathFind> p_path_find);
+  /// Ends the pending search and destroys it; 0, or -1 if it is null or not
+  /// pending. An event handler may end any search, its own among them, while
+  /// a cycle runs: every other search still takes its turn in that sweep.
   int removePathFind(PathFind* p_path_find);
   /// The searches pending.
   int getPathFindCount() const;
@@ -99,9 +104,11 @@ class PathManager : public Manager {
     Cursor* p_outer;
   };
 
+  // Before the jobs, so that searches still pending when the manager goes
+  // can leave their storage here.
   SpareStorage spare_storage;
   WorldMap world_map;
-  std::vector<PathFind*> jobs;
+  std::vector<std::unique_ptr<PathFind>> jobs;
   // The innermost sweep under way, or null.
   Cursor* p_cursor;
   int min_cycle_time;

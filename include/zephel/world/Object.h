@@ -250,7 +250,7 @@ class Object : public EventReceiver {
   /// cell; a moving target needs a new search now and then. -1 for a null
   /// target ("Object::findPath(): Error! no target object.").
   int findPath(Object* p_target);
-  /// The pending search, null when there is none.
+  /// The pending search, null when there is none; path finding owns it.
   PathFind* getPathFind() const;
 
   /// Where the velocity takes the object this step. Called by the world's update.
@@ -288,7 +288,8 @@ class Object : public EventReceiver {
   std::string event_name[MAX_OBJ_EVENTS];
   bool modified[ATTRIBUTE_COUNT];
   Shape shape;
-  // The path search started for this object, if any; owned.
+  // The path search started for this object, if any; not owned: path finding
+  // keeps it until this object ends it through the path service.
   PathFind* p_path_find;
   Path path;
 };

@@ -32,14 +32,17 @@ class Seeker : public zp::Object {
       routes.push_back(zp::toString(p_path_event->getPath()));
       heard.push_back(getId());
     }
-    if (p_path_event && p_leave) zp::PathManager::getInstance().removePathFind(p_leave);
+    if (p_path_event && p_leave) {
+      zp::PathManager::getInstance().removePathFind(p_leave);
+      p_leave = nullptr;
+    }
     if (p_path_event && p_doomed) {
       delete p_doomed;
       p_doomed = nullptr;
     }
     return zp::Object::eventHandler(p_event);
   }
-  // A search this seeker takes off the manager's list when told an outcome.
+  // A search this seeker ends through the manager when told an outcome.
   zp::PathFind* p_leave = nullptr;
   // An object this seeker destroys, search and all, when told an outcome.
   zp::Object* p_doomed = nullptr;
@@ -156,19 +159,21 @@ TEST_F(PathManagerTest, SearchesAreVisitedInTurnAndRemovalKeepsTheOrderOfTheOthe
   Seeker::heard.clear();
   // Searches that end at once; each seeker takes its own off the list.
   std::vector<Seeker*> seekers;
-  std::vector<std::unique_ptr<zp::PathFind>> jobs;
+  std::vector<zp::PathFind*> jobs;
   for (int i = 0; i < 3; i++) {
     seekers.push_back(seekerAt(static_cast<float>(i), 0));
-    jobs.emplace_back(new zp::PathFind(seekers[i], i, 0, i, 0));
-    seekers[i]->p_leave = jobs[i].get();
+    auto p_job = std::make_unique<zp::PathFind>(seekers[i], i, 0, i, 0);
+    jobs.push_back(p_job.get());
+    seekers[i]->p_leave = p_job.get();
+    ASSERT_EQ(manager().addPathFind(std::move(p_job)), 0);
   }
-  for (int i : {0, 1, 0, 2}) ASSERT_EQ(manager().addPathFind(jobs[i].get()), 0);
   EXPECT_EQ(manager().addPathFind(nullptr), -1);
   EXPECT_TRUE(logged("PathManager::addPathFind(): Error! no path search given."));
 
-  EXPECT_EQ(manager().removePathFind(jobs[0].get()), 0);
+  EXPECT_EQ(manager().removePathFind(jobs[0]), 0);
   EXPECT_EQ(manager().getPathFindCount(), 2);
-  EXPECT_EQ(manager().removePathFind(jobs[0].get()), -1);
+  zp::PathFind not_pending(seekers[0], 0, 0, 0, 0);
+  EXPECT_EQ(manager().removePathFind(&not_pending), -1);
   EXPECT_EQ(manager().removePathFind(nullptr), -1);
 
   cycleUntilDone();
