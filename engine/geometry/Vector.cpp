@@ -4,23 +4,6 @@
 
 namespace zp {
 
-Vector::Vector(float init_x, float init_y) : x(init_x), y(init_y) {}
-
-Vector::Vector() : x(0), y(0) {}
-
-float Vector::getX() const { return x; }
-
-void Vector::setX(float new_x) { x = new_x; }
-
-float Vector::getY() const { return y; }
-
-void Vector::setY(float new_y) { y = new_y; }
-
-void Vector::setXY(float new_x, float new_y) {
-  x = new_x;
-  y = new_y;
-}
-
 float Vector::getMagnitude() const {
   // The sum in single precision, the root in double, as stored results expect.
   float sum = x * x + y * y;
@@ -38,16 +21,6 @@ void Vector::normalize() {
 void Vector::scale(float s) {
   x = x * s;
   y = y * s;
-}
-
-Vector Vector::operator+(const Vector& other) const { return Vector(x + other.x, y + other.y); }
-
-Vector Vector::operator-(const Vector& other) const { return Vector(x - other.x, y - other.y); }
-
-Vector& Vector::operator+=(const Vector& other) {
-  x += other.x;
-  y += other.y;
-  return *this;
 }
 
 bool Vector::operator==(const Vector& other) const { return x == other.x && y == other.y; }

@@ -39,4 +39,15 @@ class Box {
   float vertical;
 };
 
+// Defined here, so that the world's per-object loops pay no call for them.
+inline Box::Box(Vector init_corner, float init_horizontal, float init_vertical)
+    : corner(init_corner), horizontal(init_horizontal), vertical(init_vertical) {}
+inline Box::Box() : corner(), horizontal(0), vertical(0) {}
+inline Vector Box::getCorner() const { return corner; }
+inline void Box::setCorner(Vector new_corner) { corner = new_corner; }
+inline float Box::getHorizontal() const { return horizontal; }
+inline void Box::setHorizontal(float new_horizontal) { horizontal = new_horizontal; }
+inline float Box::getVertical() const { return vertical; }
+inline void Box::setVertical(float new_vertical) { vertical = new_vertical; }
+
 }  // namespace zp

@@ -46,4 +46,24 @@ class Vector {
   float y;
 };
 
+// Defined here, so that the world's per-object loops (a handful of these per
+// object and step) pay no call for them.
+inline Vector::Vector(float init_x, float init_y) : x(init_x), y(init_y) {}
+inline Vector::Vector() : x(0), y(0) {}
+inline float Vector::getX() const { return x; }
+inline void Vector::setX(float new_x) { x = new_x; }
+inline float Vector::getY() const { return y; }
+inline void Vector::setY(float new_y) { y = new_y; }
+inline void Vector::setXY(float new_x, float new_y) {
+  x = new_x;
+  y = new_y;
+}
+inline Vector Vector::operator+(const Vector& other) const { return Vector(x + other.x, y + other.y); }
+inline Vector Vector::operator-(const Vector& other) const { return Vector(x - other.x, y - other.y); }
+inline Vector& Vector::operator+=(const Vector& other) {
+  x += other.x;
+  y += other.y;
+  return *this;
+}
+
 }  // namespace zp
