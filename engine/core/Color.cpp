@@ -1,5 +1,7 @@
 #include <zephel/core/Color.h>
 
+#include <cstdio>
+
 namespace zp {
 
 namespace {
@@ -34,6 +36,58 @@ bool namedColorRGB(Color color, unsigned char& r, unsigned char& g, unsigned cha
   g = NAMED_COLORS[color].g;
   b = NAMED_COLORS[color].b;
   return true;
+}
+
+Rgba::Rgba(Color color) : r(255), g(255), b(255), a(255) { namedColorRGB(color, r, g, b); }
+
+Rgba Rgba::over(Rgba under) const {
+  // Integer rounding to the nearest of (this * a + under * (255 - a)) / 255.
+  auto mix = [this](unsigned char top, unsigned char bottom) {
+    const int sum = top * a + bottom * (255 - a);
+    return static_cast<unsigned char>((sum + 127) / 255);
+  };
+  return Rgba(mix(r, under.r), mix(g, under.g), mix(b, under.b), 255);
+}
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool colorFromText(const std::string& text, Rgba& color) {
+  Color named = BLACK;
+  if (colorFromName(text, named)) {
+    color = Rgba(named);
+    return true;
+  }
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+  unsigned char bytes[4] = {0, 0, 0, 255};
+  for (size_t i = 1; i < text.size(); i += 2) {
+    const int high = hexDigit(text[i]);
+    const int low = hexDigit(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i / 2] = static_cast<unsigned char>(high * 16 + low);
+  }
+  color = Rgba(bytes[0], bytes[1], bytes[2], bytes[3]);
+  return true;
+}
+
+std::string colorToText(Rgba color) {
+  for (int c = BLACK; c < CUSTOM; c++) {
+    if (color == Rgba(static_cast<Color>(c))) return NAMED_COLORS[c].name;
+  }
+  char text[10];
+  if (color.a == 255)
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x", color.r, color.g, color.b);
+  else
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x%02x", color.r, color.g, color.b, color.a);
+  return text;
 }
 
 }  // namespace zp

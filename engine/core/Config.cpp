@@ -15,6 +15,7 @@ namespace {
 // Window style bits: a title bar with a close button, or full screen.
 constexpr int STYLE_DEFAULT = 5;
 constexpr int STYLE_FULLSCREEN = 8;
+constexpr int STYLE_RESIZABLE = 7;
 
 // A minute per frame is far beyond any game. The loop counts the frame in
 // microseconds in an int and takes float shares of it; a bound this size
@@ -39,6 +40,11 @@ void Config::reset() {
   window_vertical_chars = 24;
   window_style = STYLE_DEFAULT;
   window_background_color = 0;
+  window_background = Rgba(BLACK);
+  window_resize = "scale";
+  window_scale = 0.0f;
+  font_map = "";
+  screenshot_key = "F12";
   frame_time = 33;
   font_scale = 2.0f;
   window_title = "Zephel";
@@ -136,10 +142,17 @@ void Config::loadConfig(std::string text) {
   value = match(text, "window_background_color");
   if (!value.empty()) {
     Color color = BLACK;
-    if (colorFromName(value, color))
+    Rgba any;
+    if (colorFromName(value, color)) {
       window_background_color = color;
-    else
+      window_background = Rgba(color);
+    } else if (colorFromText(value, any)) {
+      // A background covers the window whole: no alpha.
+      window_background_color = CUSTOM;
+      window_background = Rgba(any.r, any.g, any.b, 255);
+    } else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+    }
   }
 
   value = match(text, "window_style");
@@ -148,6 +161,8 @@ void Config::loadConfig(std::string text) {
       window_style = STYLE_FULLSCREEN;
     else if (value == "default")
       window_style = STYLE_DEFAULT;
+    else if (value == "resizable")
+      window_style = STYLE_RESIZABLE;
     else
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
   }
@@ -165,6 +180,34 @@ void Config::loadConfig(std::string text) {
   readInt("quadtree_threshold", quadtree_threshold);
   readString("record", record);
   readInt("log_level", log_level);
+  readString("font_map", font_map);
+
+  value = match(text, "window_resize");
+  if (!value.empty()) {
+    if (value == "scale" || value == "grow")
+      window_resize = value;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported window resize '%s'", value.c_str());
+  }
+
+  value = match(text, "window_scale");
+  if (!value.empty()) {
+    const float scale = value == "auto" ? 0.0f : parseFloat(value);
+    if (value == "auto" || (std::isfinite(scale) && scale >= 0.25f && scale <= 8.0f))
+      window_scale = scale;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported window scale '%s'", value.c_str());
+  }
+
+  value = match(text, "screenshot_key");
+  if (!value.empty()) {
+    bool known = value == "none";
+    for (int f = 1; f <= 15 && !known; f++) known = value == "F" + std::to_string(f);
+    if (known)
+      screenshot_key = value;
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported screenshot key '%s'", value.c_str());
+  }
 
   value = match(text, "display");
   if (!value.empty() && !display_from_env) {
@@ -185,7 +228,10 @@ void Config::writeToLog() const {
   log_manager.writeLog(1, "  Window vertical characters: %d", window_vertical_chars);
   log_manager.writeLog(1, "  Window background color: %d", window_background_color);
   log_manager.writeLog(1, "  Frame time: %d", frame_time);
-  log_manager.writeLog(1, "  Window style: %s", window_style == STYLE_DEFAULT ? "default" : "fullscreen");
+  log_manager.writeLog(1, "  Window style: %s",
+                       window_style == STYLE_DEFAULT ? "default"
+                       : window_style == STYLE_RESIZABLE ? "resizable"
+                                                          : "fullscreen");
   log_manager.writeLog(1, "  Window title: %s", window_title.c_str());
   log_manager.writeLog(1, "  Show mouse: %s", show_mouse ? "true" : "false");
   log_manager.writeLog(1, "  Headless: %s", headless ? "true" : "false");
@@ -204,6 +250,11 @@ int Config::getWindowHorizontalChars() const { return window_horizontal_chars; }
 int Config::getWindowVerticalChars() const { return window_vertical_chars; }
 int Config::getWindowStyle() const { return window_style; }
 int Config::getWindowBackgroundColor() const { return window_background_color; }
+Rgba Config::getWindowBackground() const { return window_background; }
+std::string Config::getWindowResize() const { return window_resize; }
+float Config::getWindowScale() const { return window_scale; }
+std::string Config::getFontMap() const { return font_map; }
+std::string Config::getScreenshotKey() const { return screenshot_key; }
 int Config::getFrameTime() const { return frame_time; }
 float Config::getFontScale() const { return font_scale; }
 std::string Config::getWindowTitle() const { return window_title; }

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <locale>
 #include <new>
 
 #include <SFML/Graphics.hpp>
 
 #include <zephel/core/LogManager.h>
+#include <zephel/core/utf8.h>
 
 namespace zp {
 
@@ -80,6 +80,7 @@ CellBatch::CellBatch()
       cells(),
       vertices(),
       glyph_quads(),
+      other_quads(),
       ink_on(false),
       ink_width(0),
       ink_height(0),
@@ -102,6 +103,7 @@ void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangl
   for (GlyphQuad& quad : glyph_quads) {
     quad.loaded = false;
   }
+  other_quads.clear();
 }
 
 bool CellBatch::add(const Cell& cell) {
@@ -131,7 +133,7 @@ bool CellBatch::cellExtent(const Cell& cell, sf::FloatRect& extent) {
   }
   float left = cell.x - cell_width / 10.0f;
   float top = cell.y + cell_height / 5.0f;
-  float right = left + cell_width;
+  float right = left + paperWidth(cell);
   float bottom = top + cell_height;
   const GlyphQuad& quad = glyphQuad(cell.ch);
   if (quad.has_ink) {
@@ -281,7 +283,7 @@ int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float
   // SLACK; left .. bottom are its exact edges in clip coordinates.
   const float paper_left = cell.x - cell_width / 10.0f;
   const float paper_top = cell.y + cell_height / 5.0f;
-  const float paper_right = paper_left + cell_width;
+  const float paper_right = paper_left + paperWidth(cell);
   const float paper_bottom = paper_top + cell_height;
   if (!(std::isfinite(paper_left) && std::isfinite(paper_top) && std::isfinite(paper_right) &&
         std::isfinite(paper_bottom))) {
@@ -326,15 +328,24 @@ int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float
   return 6 * pieces;
 }
 
-const CellBatch::GlyphQuad& CellBatch::glyphQuad(char ch) {
-  GlyphQuad& quad = glyph_quads[static_cast<unsigned char>(ch)];
+const CellBatch::GlyphQuad& CellBatch::glyphQuad(char32_t ch) {
+  static GlyphQuad none = GlyphQuad();
+  GlyphQuad* p_quad = &none;
+  try {
+    p_quad = ch < 256 ? &glyph_quads[ch] : &other_quads[ch];
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
+                                       static_cast<int>(ch));
+    none = GlyphQuad();
+    return none;
+  }
+  GlyphQuad& quad = *p_quad;
   if (quad.loaded) {
     return quad;
   }
   quad = GlyphQuad();
   try {
-    // What a one-character sf::Text sees: the character in the default locale.
-    const sf::Uint32 code = sf::String(ch, std::locale())[0];
+    const sf::Uint32 code = ch;
     quad.loaded = true;
     // Text lays out whitespace without a quad and skips carriage returns.
     if (code == ' ' || code == '\t' || code == '\n' || code == '\r') {
@@ -358,9 +369,13 @@ const CellBatch::GlyphQuad& CellBatch::glyphQuad(char ch) {
   } catch (const std::bad_alloc&) {
     quad = GlyphQuad();
     LogManager::getInstance().writeLog("DisplayManager::flush(): Error! Out of memory. Glyph %d not drawn.",
-                                       static_cast<int>(static_cast<unsigned char>(ch)));
+                                       static_cast<int>(ch));
   }
   return quad;
+}
+
+float CellBatch::paperWidth(const Cell& cell) const {
+  return columnsOf(cell.ch) == 2 ? cell_width + cell_width : cell_width;
 }
 
 int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Vertex* p_out) {
@@ -369,17 +384,25 @@ int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Ve
   // fifth of a cell below the glyph's origin, where the font's ink falls.
   const sf::Vector2f paper_origin(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
   const sf::Vector2f paper_left_top = placement.place(paper_origin, 0.0f, 0.0f);
-  const sf::Vector2f paper_right_bottom = placement.place(paper_origin, cell_width, cell_height);
+  const sf::Vector2f paper_right_bottom = placement.place(paper_origin, paperWidth(cell), cell_height);
   const float left = paper_left_top.x;
   const float top = paper_left_top.y;
   const float right = paper_right_bottom.x;
   const float bottom = paper_right_bottom.y;
   // On a clear target the background matters only where earlier glyphs put
   // ink: everywhere else it would paint the background colour over itself.
-  int count = ink_on ? paperVertices(cell, placement, left, top, right, bottom, p_out) : -1;
+  const bool own_paper = cell.paper.a != 0 && cell.paper != background;
+  int count = ink_on && !own_paper ? paperVertices(cell, placement, left, top, right, bottom, p_out) : -1;
   if (count < 0) {
-    paperQuad(p_out, left, top, right, bottom, background);
+    paperQuad(p_out, left, top, right, bottom, own_paper ? cell.paper : background);
     count = 6;
+    // A background of its own leaves the target no longer clear there: later
+    // cells must cover it as they cover ink.
+    if (own_paper && ink_on) {
+      const float paper_left = cell.x - cell_width / 10.0f;
+      const float paper_top = cell.y + cell_height / 5.0f;
+      addInk(paper_left, paper_top, paper_left + paperWidth(cell), paper_top + cell_height);
+    }
   }
   ink_cell++;
 

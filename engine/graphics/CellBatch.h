@@ -4,12 +4,13 @@
 //
 //   CellBatch batch;
 //   batch.setLook(text, rectangle);          // font, size, style; cell size, background
-//   batch.add(CellBatch::Cell{128.0f, 96.0f, 'M', sf::Color::Red});
+//   batch.add(CellBatch::Cell{128.0f, 96.0f, U'M', sf::Color::Red, sf::Color::Transparent});
 //   batch.flush(window, window_is_clear);    // one draw call; the batch is empty after
 //
 // The cell canvas draws chosen cells of a batch again with draw().
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include <SFML/Graphics.hpp>
@@ -19,12 +20,14 @@ namespace zp {
 class CellBatch {
  public:
   // One character waiting to be drawn: its glyph's origin in target pixels, the
-  // character and its ink. Its background is the look's background colour.
+  // code point, its ink and its paper: the cell's own background, or alpha 0
+  // for the look's background colour.
   struct Cell {
     float x;
     float y;
-    char ch;
+    char32_t ch;
     sf::Color ink;
+    sf::Color paper = sf::Color::Transparent;
   };
 
   CellBatch();
@@ -84,8 +87,10 @@ class CellBatch {
     float left, top, right, bottom;
     float u1, v1, u2, v2;
   };
-  const GlyphQuad& glyphQuad(char ch);
+  const GlyphQuad& glyphQuad(char32_t ch);
   struct Placement;
+  // The width of a cell's background: two cells for a wide character.
+  float paperWidth(const Cell& cell) const;
   // The most vertices cellVertices writes for one cell: up to three pieces of
   // background and a glyph, two triangles each.
   static constexpr int MAX_CELL_VERTICES = 24;
@@ -125,7 +130,9 @@ class CellBatch {
   // Both kept from frame to frame, so that a pass allocates nothing once warm.
   std::vector<Cell> cells;
   std::vector<sf::Vertex> vertices;
+  // Latin-1 by code point; the rest as they come.
   GlyphQuad glyph_quads[256];
+  std::unordered_map<char32_t, GlyphQuad> other_quads;
   // The ink record of the flush under way; off when backgrounds are drawn whole.
   bool ink_on;
   int ink_width, ink_height;

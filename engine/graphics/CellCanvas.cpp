@@ -22,7 +22,7 @@ constexpr int WHOLE_PERCENT = 40;
 constexpr float MARGIN = 2.0f;
 
 bool sameCell(const CellBatch::Cell& a, const CellBatch::Cell& b) {
-  return a.x == b.x && a.y == b.y && a.ch == b.ch && a.ink == b.ink;
+  return a.x == b.x && a.y == b.y && a.ch == b.ch && a.ink == b.ink && a.paper == b.paper;
 }
 
 bool sameCells(const std::vector<CellBatch::Cell>& a, const std::vector<CellBatch::Cell>& b) {

@@ -13,9 +13,12 @@ class DisplayBackend {
  public:
   virtual ~DisplayBackend() = default;
 
-  /// Draws ch at a position of the view (cells) in red r, green g, blue b.
-  /// 0, or -1 when nothing reached a screen.
-  virtual int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) = 0;
+  /// Draws the code point ch at a position of the view (cells) in ink, on
+  /// paper: the cell's own background, opaque, or alpha 0 for the screen's
+  /// background. A wide character (columnsOf 2) takes this cell and the next;
+  /// one whose second cell falls off the screen's last column shows as its
+  /// background only. 0, or -1 when nothing reached a screen.
+  virtual int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) = 0;
   /// Draws a shape (in the window's pixels) over what was drawn so far.
   virtual void drawShape(const sf::Shape& shape) = 0;
   /// Shows what was drawn since the last frame and starts the next one.

@@ -10,6 +10,7 @@
 
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/utf8.h>
 #include "graphics/DisplayBackend.h"
 #include "graphics/HeadlessDisplay.h"
 #include "graphics/TerminalDisplay.h"
@@ -37,7 +38,8 @@ DisplayManager::DisplayManager()
       p_headless(),
       p_backend(nullptr),
       view_corner(0.0f, 0.0f),
-      p_resize_listener(nullptr) {
+      p_resize_listener(nullptr),
+      background(BLACK) {
   setType("DisplayManager");
 }
 
@@ -77,6 +79,7 @@ int DisplayManager::startUp() {
     window_horizontal_chars = config.getWindowHorizontalChars();
     window_vertical_chars = config.getWindowVerticalChars();
   }
+  background = config.getWindowBackground();
 
   // Where the game is shown is chosen here, once; everything after only
   // calls the backend.
@@ -118,7 +121,35 @@ int DisplayManager::drawCharacter(Vector world_pos, char ch, unsigned char r, un
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  return p_backend->drawCharacter(world_pos - view_corner, ch, r, g, b);
+  return drawCode(world_pos, static_cast<unsigned char>(ch), sf::Color(r, g, b, 255), Rgba());
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, Rgba ink, Rgba paper) {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  return drawCode(world_pos, ch, sf::Color(ink.r, ink.g, ink.b, ink.a), paper);
+}
+
+int DisplayManager::drawCharacter(Vector world_pos, char32_t ch, Color color) {
+  if (p_backend == nullptr && Config::getInstance().getHeadless()) return -1;
+  return drawCharacter(world_pos, ch, Rgba(color), Rgba());
+}
+
+int DisplayManager::drawCode(Vector world_pos, char32_t ch, sf::Color ink, Rgba paper) {
+  const Vector view_position = world_pos - view_corner;
+  if (columnsOf(ch) == 2 && std::floor(view_position.getX() + 0.5f) + 1.0f >= static_cast<float>(window_horizontal_chars)) {
+    // The right half would fall off the screen: the background only, alike
+    // in every display.
+    ch = U' ';
+  }
+  sf::Color own = sf::Color::Transparent;
+  if (!paper.isNone()) {
+    const Rgba opaque = paper.a == 255 ? paper : paper.over(background);
+    own = sf::Color(opaque.r, opaque.g, opaque.b, 255);
+  }
+  return p_backend->drawCharacter(view_position, ch, ink, own);
 }
 
 int DisplayManager::drawCharacter(Vector world_pos, char ch, Color color) {
@@ -138,7 +169,31 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Alignment align
     LogManager::getInstance().writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  const int length = static_cast<int>(text.size());
+  unsigned char r = 255;
+  unsigned char g = 255;
+  unsigned char b = 255;
+  colorToRGB(color, r, g, b);
+  return drawCodes(world_pos, text, alignment, sf::Color(r, g, b, 255), Rgba());
+}
+
+int DisplayManager::drawText(Vector world_pos, const std::string& text, Alignment alignment, Rgba ink, Rgba paper) {
+  if (!isStarted()) {
+    LogManager::getInstance().writeLog("%s not started!", getType().c_str());
+    return -1;
+  }
+  return drawCodes(world_pos, text, alignment, sf::Color(ink.r, ink.g, ink.b, ink.a), paper);
+}
+
+int DisplayManager::drawCodes(Vector world_pos, const std::string& text, Alignment alignment, sf::Color ink,
+                              Rgba paper) {
+  std::u32string code_points;
+  size_t bad_offset = 0;
+  if (!decodeUtf8(text, code_points, bad_offset)) {
+    LogManager::getInstance().writeLog("DisplayManager::drawText(): Error! Text is not UTF-8 at byte %zu. Not drawn.",
+                                       bad_offset);
+    return -1;
+  }
+  const int length = columnsOf(code_points);
   Vector start = world_pos;
   switch (alignment) {
     case ALIGN_CENTER:
@@ -151,12 +206,10 @@ int DisplayManager::drawText(Vector world_pos, std::string text, Alignment align
     default:
       break;
   }
-  for (int i = 0; i < length; i++) {
-    unsigned char r = 255;
-    unsigned char g = 255;
-    unsigned char b = 255;
-    colorToRGB(color, r, g, b);
-    drawCharacter(Vector(start.getX() + static_cast<float>(i), start.getY()), text[i], r, g, b);
+  float x = start.getX();
+  for (char32_t code_point : code_points) {
+    drawCode(Vector(x, start.getY()), code_point, ink, paper);
+    x += static_cast<float>(columnsOf(code_point));
   }
   // Headless, the cells are kept, yet nothing was shown.
   return hasScreen() ? 0 : -1;
@@ -285,6 +338,8 @@ void DisplayManager::setViewCorner(Vector new_view_corner) { view_corner = new_v
 Vector DisplayManager::getViewCorner() const { return view_corner; }
 
 void DisplayManager::setResizeListener(void (*listener)(int columns, int rows)) { p_resize_listener = listener; }
+
+Rgba DisplayManager::getBackgroundColor() const { return background; }
 
 int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }
 

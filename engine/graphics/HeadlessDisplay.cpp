@@ -4,11 +4,13 @@
 #include <cmath>
 #include <new>
 
+#include <zephel/core/utf8.h>
+
 namespace zp {
 
 namespace {
 
-const HeadlessDisplay::Cell EMPTY = {0, sf::Color::Black, false};
+const HeadlessDisplay::Cell EMPTY = {0, sf::Color::Black, sf::Color::Transparent, false, false};
 
 }  // namespace
 
@@ -29,15 +31,35 @@ bool HeadlessDisplay::open(int new_columns, int new_rows) {
   return true;
 }
 
-int HeadlessDisplay::drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g,
-                                   unsigned char b) {
+int HeadlessDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) {
   // The nearest cell, as a terminal shows it.
   const float x = std::floor(view_position.getX() + 0.5f);
   const float y = std::floor(view_position.getY() + 0.5f);
   if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(columns) && y < static_cast<float>(rows))) return -1;
-  drawing[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = {ch, sf::Color(r, g, b),
-                                                                                            true};
+  const size_t column = static_cast<size_t>(x);
+  const size_t index = static_cast<size_t>(y) * static_cast<size_t>(columns) + column;
+  const bool wide = columnsOf(ch) == 2;
+  if (wide && column + 1 >= static_cast<size_t>(columns)) {
+    // No room for its right half: its background only.
+    put(index, Cell{U' ', ink, paper, true, false});
+    return -1;
+  }
+  put(index, Cell{ch, ink, paper, true, false});
+  if (wide) put(index + 1, Cell{0, ink, paper, true, true});
   return -1;
+}
+
+void HeadlessDisplay::put(size_t index, const Cell& cell) {
+  const size_t column = index % static_cast<size_t>(columns);
+  Cell& old = drawing[index];
+  if (old.wide_tail && column > 0) {
+    drawing[index - 1].ch = U' ';
+  } else if (old.ch != 0 && columnsOf(old.ch) == 2 && column + 1 < static_cast<size_t>(columns)) {
+    Cell& tail = drawing[index + 1];
+    tail.ch = U' ';
+    tail.wide_tail = false;
+  }
+  old = cell;
 }
 
 void HeadlessDisplay::drawShape(const sf::Shape&) {}

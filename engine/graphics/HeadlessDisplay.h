@@ -12,12 +12,17 @@ namespace zp {
 
 class HeadlessDisplay : public DisplayBackend {
  public:
-  /// What a cell holds: its character (0 where nothing was drawn), its colour
-  /// and whether it is bold (every character the engine draws is).
+  /// What a cell holds: its code point (0 where nothing was drawn), its
+  /// colour, its background (alpha 0 where the cell has none of its own, and
+  /// the screen's shows), whether it is bold (every character the engine
+  /// draws is), and whether it is the right half of a wide character drawn
+  /// in the cell to its left (its code point is then 0).
   struct Cell {
-    char ch;
+    char32_t ch;
     sf::Color color;
+    sf::Color background;
     bool bold;
+    bool wide_tail;
   };
 
   HeadlessDisplay();
@@ -27,8 +32,10 @@ class HeadlessDisplay : public DisplayBackend {
   bool open(int columns, int rows);
 
   /// Keeps ch in the cell nearest the position (half-way rounds to the right
-  /// and down); places off the screen are left out. Always -1.
-  int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) override;
+  /// and down); places off the screen are left out. A wide character takes
+  /// the next cell too; a character drawn over half of a wide one leaves a
+  /// space in its other half. Always -1.
+  int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) override;
   /// Shapes are not kept.
   void drawShape(const sf::Shape& shape) override;
   /// The cells drawn since the last frame become those shown; the next frame
@@ -48,6 +55,9 @@ class HeadlessDisplay : public DisplayBackend {
   int rows;
   std::vector<Cell> drawing;
   std::vector<Cell> shown;
+
+  // Puts cell at index, clearing the other half of a wide character it covers.
+  void put(size_t index, const Cell& cell);
 };
 
 }  // namespace zp

@@ -187,9 +187,8 @@ int TerminalDisplay::present() {
   return 0;
 }
 
-int TerminalDisplay::drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g,
-                                   unsigned char b) {
-  drawCell(view_position.getX(), view_position.getY(), ch, r, g, b);
+int TerminalDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color) {
+  drawCell(view_position.getX(), view_position.getY(), ch < 128 ? static_cast<char>(ch) : '?', ink.r, ink.g, ink.b);
   return 0;
 }
 

@@ -67,7 +67,7 @@ class TerminalDisplay : public DisplayBackend {
   int present() override;
 
   /// Puts ch in the cell nearest the view position, as drawCell does. 0.
-  int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) override;
+  int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) override;
   /// Fills the cells the shape covers, as fillShape does, with cells of the
   /// display's size in pixels.
   void drawShape(const sf::Shape& shape) override;

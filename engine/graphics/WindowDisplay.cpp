@@ -119,7 +119,8 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
   }
   p_cell_text->setCharacterSize(static_cast<unsigned int>(character_size));
 
-  background = colorToSFML(static_cast<Color>(config.getWindowBackgroundColor()));
+  const Rgba configured = config.getWindowBackground();
+  background = sf::Color(configured.r, configured.g, configured.b);
   p_cell_rectangle->setFillColor(background);
   p_batch->setLook(*p_cell_text, *p_cell_rectangle);
 
@@ -127,7 +128,7 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
   // takes longer than a frame; have it happen here, not in the game loop.
   // Without memory for the cell the first frame is only slower.
   p_batch->clear();
-  p_batch->add(CellBatch::Cell{0.0f, 0.0f, 'x', sf::Color::White});
+  p_batch->add(CellBatch::Cell{0.0f, 0.0f, U'x', sf::Color::White, sf::Color::Transparent});
   p_batch->flush(*p_window);
   // The same for the image of the last frame, drawn whole and then in part.
   // Without it (no memory, no off-screen image) the window is drawn the
@@ -144,7 +145,7 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     const bool keep_window = p_canvas->probe(*p_window, background);
     for (const bool keep : {false, true}) {
       p_canvas->setKeepWindow(keep);
-      p_batch->add(CellBatch::Cell{0.0f, 0.0f, 'x', sf::Color::White});
+      p_batch->add(CellBatch::Cell{0.0f, 0.0f, U'x', sf::Color::White, sf::Color::Transparent});
       p_canvas->present(*p_batch, *p_window);
       p_canvas->present(*p_batch, *p_window);
       p_batch->clear();
@@ -170,10 +171,10 @@ void WindowDisplay::close() {
   frame_direct = false;
 }
 
-int WindowDisplay::drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) {
+int WindowDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) {
   if (!p_window) return -1;
   const Vector pixel = spacesToPixels(view_position);
-  const CellBatch::Cell cell = {pixel.getX(), pixel.getY(), ch, sf::Color(r, g, b, 255)};
+  const CellBatch::Cell cell = {pixel.getX(), pixel.getY(), ch, ink, paper};
   if (!p_batch->add(cell)) {
     // Drawing what has been collected makes room and keeps the order.
     flush();

@@ -28,7 +28,7 @@ class WindowDisplay : public DisplayBackend {
   /// a window opened before a later failure stays open.
   int open(const Config& config, int pixels_wide, int pixels_high, float cell_width, float cell_height, sf::Font& font);
 
-  int drawCharacter(Vector view_position, char ch, unsigned char r, unsigned char g, unsigned char b) override;
+  int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) override;
   void drawShape(const sf::Shape& shape) override;
   int present() override;
   int flush() override;

@@ -11,6 +11,7 @@
 #include <SFML/Graphics.hpp>
 
 #include <zephel/core/Config.h>
+#include <zephel/core/utf8.h>
 #include "graphics/CellBatch.h"
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -34,7 +35,8 @@ class PerCellDisplay {
     const float smaller = cell_width < cell_height ? cell_width : cell_height;
     setLook(font, static_cast<unsigned int>(config.getFontScale() * smaller), sf::Text::Bold,
             sf::Vector2f(cell_width, cell_height),
-            zp::colorToSFML(static_cast<zp::Color>(config.getWindowBackgroundColor())));
+            sf::Color(config.getWindowBackground().r, config.getWindowBackground().g,
+                      config.getWindowBackground().b));
     return true;
   }
 
@@ -49,11 +51,18 @@ class PerCellDisplay {
     text.setCharacterSize(character_size);
   }
 
-  // One cell as the display collects it: rectangle, then glyph.
+  // One cell as the display collects it: rectangle (in the cell's own
+  // background, two cells wide for a wide character), then glyph.
   void drawCell(sf::RenderTarget& target, const zp::CellBatch::Cell& cell) {
-    rectangle.setPosition(cell.x - rectangle.getSize().x / 10.0f, cell.y + rectangle.getSize().y / 5.0f);
+    const sf::Color background = rectangle.getFillColor();
+    const sf::Vector2f size = rectangle.getSize();
+    if (cell.paper.a != 0) rectangle.setFillColor(cell.paper);
+    if (zp::columnsOf(cell.ch) == 2) rectangle.setSize(sf::Vector2f(size.x + size.x, size.y));
+    rectangle.setPosition(cell.x - size.x / 10.0f, cell.y + size.y / 5.0f);
     target.draw(rectangle);
-    text.setString(sf::String(cell.ch, std::locale()));
+    rectangle.setFillColor(background);
+    rectangle.setSize(size);
+    text.setString(sf::String(static_cast<sf::Uint32>(cell.ch)));
     text.setPosition(cell.x, cell.y);
     text.setFillColor(cell.ink);
     target.draw(text);

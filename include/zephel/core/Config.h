@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include <zephel/core/Color.h>
+
 namespace zp {
 
 class Config {
@@ -54,11 +56,32 @@ class Config {
   /// Window height in character cells ("window_vertical_chars", default 24).
   int getWindowVerticalChars() const;
   /// The window's style bits as SFML defines them: 5 for "default" (title bar
-  /// and close button), 8 for "fullscreen" ("window_style").
+  /// and close button), 8 for "fullscreen", 7 for "resizable" (title bar,
+  /// close button and a frame the player can drag) ("window_style").
   int getWindowStyle() const;
   /// The background's Color as a number ("window_background_color", a colour
-  /// name; default 0, black).
+  /// name; default 0, black); CUSTOM (8) when the file gives "#rrggbb".
   int getWindowBackgroundColor() const;
+  /// The background's colour, named or "#rrggbb" ("window_background_color";
+  /// default black); always opaque.
+  Rgba getWindowBackground() const;
+  /// What a window whose size the player changes does ("window_resize"):
+  /// "scale" (the default) scales the grid of cells to fit, letterboxed, in
+  /// whole steps for bitmap fonts and tilesets; "grow" keeps the cell size and
+  /// shows as many whole cells as fit.
+  std::string getWindowResize() const;
+  /// How many screen pixels a pixel of the window's configured size takes
+  /// ("window_scale": a number from 0.25 to 8, or "auto", the default, which
+  /// takes the screen's dots per inch where the X server reports them: 2 at
+  /// 192 and above, 1 otherwise). Returns 0 for "auto".
+  float getWindowScale() const;
+  /// The file mapping the cells of a tileset image to code points
+  /// ("font_map"; default empty: the image is 16 x 16 tiles in code page 437
+  /// order).
+  std::string getFontMap() const;
+  /// The key that writes a screenshot of the window to a PNG
+  /// ("screenshot_key": "F1" to "F15", or "none" to turn it off; default "F12").
+  std::string getScreenshotKey() const;
   /// Milliseconds per pass of the game loop, 0 to 60000 ("frame_time",
   /// default 33).
   int getFrameTime() const;
@@ -118,6 +141,11 @@ class Config {
   int window_vertical_chars;
   int window_style;
   int window_background_color;
+  Rgba window_background;
+  std::string window_resize;
+  float window_scale;
+  std::string font_map;
+  std::string screenshot_key;
   int frame_time;
   float font_scale;
   std::string window_title;

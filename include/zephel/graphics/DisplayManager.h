@@ -74,14 +74,33 @@ class DisplayManager : public Manager {
   /// without a window (quietly), not started ("%s not started!" with
   /// "DisplayManager"), or out of memory
   /// ("DisplayManager::drawCharacter(): Error! Out of memory. Character not drawn.").
+  /// A char is the code point of the same number (ISO 8859-1 above 127).
   int drawCharacter(Vector world_pos, char ch, unsigned char r, unsigned char g, unsigned char b);
   /// Draws ch at a world position in a named colour (white for CUSTOM and
   /// values outside the list); as the red, green and blue form otherwise.
   int drawCharacter(Vector world_pos, char ch, Color color);
-  /// One character per cell along a row, aligned on world_pos. 0, or -1 when
-  /// headless or not started ("%s not started!"); the single characters'
-  /// results are not reported.
+  /// Draws the code point ch at a world position in ink (its alpha says how
+  /// much of the cell's background shows through the glyph) on paper, the
+  /// cell's own background (filling the whole cell, laid over the window's
+  /// background by its alpha); the default paper, alpha 0, leaves the
+  /// window's background. An East Asian wide character takes this cell and
+  /// the next; at the screen's last column it shows as its background only.
+  /// Results as the red, green and blue form.
+  /// \code
+  /// display_manager.drawCharacter(position, U'▓', zp::Rgba(200, 160, 40), zp::Rgba(40, 20, 0));
+  /// \endcode
+  int drawCharacter(Vector world_pos, char32_t ch, Rgba ink, Rgba paper = Rgba());
+  /// The code point in a named colour, on the window's background.
+  int drawCharacter(Vector world_pos, char32_t ch, Color color);
+  /// Draws UTF-8 text along a row, a cell per character (two for a wide one),
+  /// aligned on world_pos by the cells it takes. 0, or -1 when headless or not
+  /// started ("%s not started!"); the single characters' results are not
+  /// reported. Text that is not UTF-8 is not drawn: -1 with
+  /// "DisplayManager::drawText(): Error! Text is not UTF-8 at byte %zu. Not drawn.".
   int drawText(Vector world_pos, std::string text, Alignment alignment, Color color);
+  /// The same in any colours: ink, and paper under every cell it takes (alpha
+  /// 0, the default, for the window's background).
+  int drawText(Vector world_pos, const std::string& text, Alignment alignment, Rgba ink, Rgba paper = Rgba());
   /// Shows what was drawn since the last call. Characters that stand where
   /// they stood in the last frame, with the same look, are not drawn again;
   /// the next pass starts from a frame of nothing but the background all the
@@ -122,6 +141,10 @@ class DisplayManager : public Manager {
   /// size changes (the world manager's, which lets the view take them); null
   /// for none.
   void setResizeListener(void (*listener)(int columns, int rows));
+
+  /// The window's background colour, from the configuration's
+  /// window_background_color at start-up (a name or "#rrggbb"); black before.
+  Rgba getBackgroundColor() const;
 
   /// Window width in pixels, as taken at start-up.
   int getHorizontalPixels() const;
@@ -180,6 +203,12 @@ class DisplayManager : public Manager {
   DisplayBackend* p_backend;
   Vector view_corner;
   void (*p_resize_listener)(int columns, int rows);
+  Rgba background;
+
+  // Draws a code point whose colours are settled, once started.
+  int drawCode(Vector world_pos, char32_t ch, sf::Color ink, Rgba paper);
+  // Draws decoded text whose colours are settled, once started.
+  int drawCodes(Vector world_pos, const std::string& text, Alignment alignment, sf::Color ink, Rgba paper);
 
   // Opens the terminal and takes its size as the screen's. 0, or -1 with a log line.
   int startTerminal();

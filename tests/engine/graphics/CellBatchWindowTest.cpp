@@ -43,13 +43,13 @@ Cells cellsOn(sf::Vector2f cell) {
   for (int i = 0; i < 95; i++) {
     const float x = cell.x * static_cast<float>(1 + i % 20);
     const float y = cell.y * static_cast<float>(1 + i / 20);
-    cells.push_back(zp::CellBatch::Cell{x, y, static_cast<char>(' ' + i), inks[i % 8]});
+    cells.push_back(zp::CellBatch::Cell{x, y, static_cast<char32_t>(' ' + i), inks[i % 8]});
   }
   const std::string overlapping = "W@gM|jQ~";
   for (int i = 0; i < 16; i++) {
     const float x = cell.x * (0.5f * static_cast<float>(i) + 1.5f);
     const float y = cell.y * 6.5f;
-    cells.push_back(zp::CellBatch::Cell{x, y, overlapping[static_cast<size_t>(i) % overlapping.size()], inks[i % 8]});
+    cells.push_back(zp::CellBatch::Cell{x, y, static_cast<char32_t>(overlapping[static_cast<size_t>(i) % overlapping.size()]), inks[i % 8]});
   }
   const float right = static_cast<float>(WIDTH) - cell.x / 2.0f;
   const float bottom = static_cast<float>(HEIGHT) - cell.y / 2.0f;

@@ -427,9 +427,9 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
               zp::Vector(static_cast<float>(x) + 0.5f * static_cast<float>(screen), static_cast<float>(y)),
               static_cast<char>('!' + (x * 5 + y + screen) % 94), ALL_COLORS[(x + screen) % 8]);
   };
-  // The batch has held one cell so far (the start-up's); 2,048 cells take
-  // 32 KB, the next step up 64 KB.
-  refuse_from = 40000;
+  // The batch has held one cell so far (the start-up's); it may grow to
+  // 2,048 cells and not to the next step up, 4,096.
+  refuse_from = 2048 * sizeof(zp::CellBatch::Cell) + 1024;
   three_screens();
   refuse_from = SIZE_MAX;
   EXPECT_EQ(batch().getCells().size(), 5760u % 2048u);
