@@ -45,3 +45,44 @@ TEST(Color, CustomAndValuesOutsideTheListHaveNoRedGreenBlue) {
     EXPECT_EQ(b, 3) << value;
   }
 }
+
+TEST(Color, AnyColourIsReadFromANameOrHexadecimalAndWrittenBackAlike) {
+  struct Case {
+    const char* text;
+    zp::Rgba color;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"yellow", zp::Rgba(255, 255, 0), "yellow"},   {"#ff8000", zp::Rgba(255, 128, 0), "#ff8000"},
+      {"#FF8000", zp::Rgba(255, 128, 0), "#ff8000"}, {"#0000ff", zp::Rgba(0, 0, 255), "blue"},
+      {"#10203040", zp::Rgba(16, 32, 48, 64), "#10203040"},
+      {"#ffffff00", zp::Rgba(255, 255, 255, 0), "#ffffff00"},
+  };
+  for (const Case& c : cases) {
+    zp::Rgba color(1, 2, 3, 4);
+    EXPECT_TRUE(zp::colorFromText(c.text, color)) << c.text;
+    EXPECT_EQ(color, c.color) << c.text;
+    EXPECT_EQ(zp::colorToText(color), c.written) << c.text;
+  }
+  for (const char* text : {"", "#", "#ff800", "#ff80000", "#gg8000", "ff8000", "#ff8000ff00", "Yellow", " #ff8000"}) {
+    zp::Rgba color(1, 2, 3, 4);
+    EXPECT_FALSE(zp::colorFromText(text, color)) << text;
+    EXPECT_EQ(color, zp::Rgba(1, 2, 3, 4)) << text;
+  }
+}
+
+TEST(Color, ANamedColourIsItsExactValuesAndAnyOtherValueIsWhite) {
+  EXPECT_EQ(zp::Rgba(zp::MAGENTA), zp::Rgba(255, 0, 255, 255));
+  EXPECT_EQ(zp::Rgba(zp::BLACK), zp::Rgba(0, 0, 0, 255));
+  EXPECT_EQ(zp::Rgba(zp::CUSTOM), zp::Rgba(255, 255, 255, 255));
+  EXPECT_EQ(zp::Rgba(static_cast<zp::Color>(42)), zp::Rgba(255, 255, 255, 255));
+  EXPECT_TRUE(zp::Rgba().isNone());
+  EXPECT_FALSE(zp::Rgba(zp::BLACK).isNone());
+}
+
+TEST(Color, AColourLaidOverAnotherMixesByItsAlphaRoundedToTheNearest) {
+  EXPECT_EQ(zp::Rgba(255, 0, 0, 255).over(zp::Rgba(0, 0, 255)), zp::Rgba(255, 0, 0, 255));
+  EXPECT_EQ(zp::Rgba(255, 0, 0, 0).over(zp::Rgba(0, 0, 255)), zp::Rgba(0, 0, 255, 255));
+  // 255 * 128 / 255 = 128 and 255 * 127 / 255 = 127 exactly; 100 * 128 / 255 = 50.2.
+  EXPECT_EQ(zp::Rgba(255, 100, 0, 128).over(zp::Rgba(0, 0, 255)), zp::Rgba(128, 50, 127, 255));
+}

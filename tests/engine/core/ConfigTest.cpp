@@ -199,6 +199,44 @@ TEST_F(ConfigFile, UnsupportedColourAndStyleAreReportedAndIgnored) {
                                                   "loadConfig(): Unsupported window style 'windowed'"}));
 }
 
+TEST_F(ConfigFile, TheSettingsOfWhatAGameShowsAreReadWithTheirDefaults) {
+  zp::Config& config = zp::Config::getInstance();
+  EXPECT_EQ(config.getWindowBackground(), zp::Rgba(0, 0, 0));
+  EXPECT_EQ(config.getWindowResize(), "scale");
+  EXPECT_EQ(config.getWindowScale(), 0.0f);
+  EXPECT_EQ(config.getFontMap(), "");
+  EXPECT_EQ(config.getScreenshotKey(), "F12");
+  load(
+      "window_background_color:#FF800040,\nwindow_style:resizable,\nwindow_resize:grow,\nwindow_scale:1.5,\n"
+      "font_map:tiles.map,\nscreenshot_key:none,\n");
+  EXPECT_EQ(config.getWindowBackgroundColor(), zp::CUSTOM);
+  // A background covers the window whole: the alpha is dropped.
+  EXPECT_EQ(config.getWindowBackground(), zp::Rgba(255, 128, 0));
+  EXPECT_EQ(config.getWindowStyle(), 7);
+  EXPECT_EQ(config.getWindowResize(), "grow");
+  EXPECT_FLOAT_EQ(config.getWindowScale(), 1.5f);
+  EXPECT_EQ(config.getFontMap(), "tiles.map");
+  EXPECT_EQ(config.getScreenshotKey(), "none");
+  load("window_scale:auto,\nscreenshot_key:F5,\nwindow_background_color:cyan,\n");
+  EXPECT_EQ(config.getWindowScale(), 0.0f);
+  EXPECT_EQ(config.getScreenshotKey(), "F5");
+  EXPECT_EQ(config.getWindowBackgroundColor(), zp::CYAN);
+  EXPECT_EQ(config.getWindowBackground(), zp::Rgba(0, 255, 255));
+  EXPECT_TRUE(messages().empty());
+  config.reset();
+  load("window_resize:stretch,\nwindow_scale:0,\nwindow_scale:9,\nscreenshot_key:F16,\n");
+  load("window_scale:x,\nwindow_background_color:#12345,\n");
+  EXPECT_EQ(config.getWindowResize(), "scale");
+  EXPECT_EQ(config.getWindowScale(), 0.0f);
+  EXPECT_EQ(config.getScreenshotKey(), "F12");
+  EXPECT_EQ(config.getWindowBackground(), zp::Rgba(0, 0, 0));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"loadConfig(): Unsupported window resize 'stretch'",
+                                                  "loadConfig(): Unsupported window scale '0'",
+                                                  "loadConfig(): Unsupported screenshot key 'F16'",
+                                                  "loadConfig(): Unsupported window color '#12345'",
+                                                  "loadConfig(): Unsupported window scale 'x'"}));
+}
+
 TEST_F(ConfigFile, AbsurdNumbersAreStoredWithoutHarm) {
   load(
       "frame_time:-5,\nwindow_horizontal_pixels:99999999999999999999,\nfont_scale:1e999,\n"
