@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 #include <string>
 
 #include <SFML/Graphics.hpp>
@@ -331,6 +333,69 @@ int DisplayManager::updateTerminalSize() {
   }
   if (p_resize_listener != nullptr) p_resize_listener(window_horizontal_chars, window_vertical_chars);
   return 0;
+}
+
+int DisplayManager::updateWindowSize(int width, int height) {
+  if (peekWindow() == nullptr || !p_window_display) return -1;
+  int columns = window_horizontal_chars;
+  int rows = window_vertical_chars;
+  if (p_window_display->resize(width, height, columns, rows)) followGrownWindow(columns, rows);
+  return 0;
+}
+
+int DisplayManager::toggleFullscreen() {
+  if (peekWindow() == nullptr || !p_window_display) return -1;
+  int columns = window_horizontal_chars;
+  int rows = window_vertical_chars;
+  const int result = p_window_display->toggleFullscreen(columns, rows);
+  if (result != 0) LogManager::getInstance().writeLog("DisplayManager::toggleFullscreen(): Error! Unable to make the window again.");
+  if (peekWindow() != nullptr && (columns != window_horizontal_chars || rows != window_vertical_chars))
+    followGrownWindow(columns, rows);
+  return result;
+}
+
+void DisplayManager::followGrownWindow(int columns, int rows) {
+  const float cell_width = cellWidth();
+  const float cell_height = cellHeight();
+  window_horizontal_chars = columns;
+  window_vertical_chars = rows;
+  window_horizontal_pixels = std::max(1, static_cast<int>(std::lround(cell_width * static_cast<float>(columns))));
+  window_vertical_pixels = std::max(1, static_cast<int>(std::lround(cell_height * static_cast<float>(rows))));
+  LogManager::getInstance().writeLog("DisplayManager::updateWindowSize(): Window now %d x %d characters.", columns,
+                                     rows);
+  if (p_resize_listener != nullptr) p_resize_listener(columns, rows);
+}
+
+bool DisplayManager::isFullscreen() const {
+  return peekWindow() != nullptr && p_window_display && p_window_display->isFullscreen();
+}
+
+int DisplayManager::takeScreenshot(const std::string& path) {
+  if (peekWindow() == nullptr || !p_window_display) return -1;
+  std::string name = path;
+  for (int number = 1; name.empty() && number <= 999; number++) {
+    char candidate[32];
+    std::snprintf(candidate, sizeof(candidate), "screenshot-%03d.png", number);
+    std::error_code error;
+    if (!std::filesystem::exists(candidate, error) && !error) name = candidate;
+  }
+  if (name.empty()) {
+    LogManager::getInstance().writeLog(
+        "DisplayManager::takeScreenshot(): Error! screenshot-001.png to screenshot-999.png all exist.");
+    return -1;
+  }
+  p_window_display->requestScreenshot(name);
+  return 0;
+}
+
+float DisplayManager::getWindowScale() const {
+  return peekWindow() != nullptr && p_window_display ? p_window_display->getScale() : 1.0f;
+}
+
+Vector DisplayManager::windowToSpaces(Vector window_pixel) const {
+  const Vector game_pixel =
+      peekWindow() != nullptr && p_window_display ? p_window_display->windowToGame(window_pixel) : window_pixel;
+  return pixelsToSpaces(game_pixel);
 }
 
 void DisplayManager::setViewCorner(Vector new_view_corner) { view_corner = new_view_corner; }

@@ -1,5 +1,7 @@
 #include "graphics/WindowDisplay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <locale>
 #include <new>
 #include <string>
@@ -37,12 +39,27 @@ WindowDisplay::WindowDisplay()
       p_batch(),
       p_canvas(),
       window_clear(false),
-      frame_direct(false) {}
+      frame_direct(false),
+      game_width(1),
+      game_height(1),
+      cell_width(1.0f),
+      cell_height(1.0f),
+      scale(1.0f),
+      offset(0.0f, 0.0f),
+      font_scale(2.0f),
+      integer_scale(false),
+      grow(false),
+      title(),
+      show_mouse(false),
+      windowed_style(5),
+      windowed_size(1, 1),
+      fullscreen(false),
+      screenshot_path() {}
 
 WindowDisplay::~WindowDisplay() = default;
 
-int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, float cell_width, float cell_height,
-                        sf::Font& font) {
+int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, float new_cell_width,
+                        float new_cell_height, sf::Font& font) {
   LogManager& log_manager = LogManager::getInstance();
   // Without an X display the windowing library aborts the process as soon as
   // a window or the desktop mode is asked for.
@@ -65,21 +82,38 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     }
   }
 
-  try {
-    p_window.reset(new sf::RenderWindow(sf::VideoMode(static_cast<unsigned int>(pixels_wide),
-                                                      static_cast<unsigned int>(pixels_high), 32),
-                                        sf::String(config.getWindowTitle(), std::locale()),
-                                        static_cast<sf::Uint32>(config.getWindowStyle()), sf::ContextSettings()));
-  } catch (const std::bad_alloc&) {
-    p_window.reset();
+  game_width = pixels_wide;
+  game_height = pixels_high;
+  cell_width = new_cell_width;
+  cell_height = new_cell_height;
+  font_scale = config.getFontScale();
+  grow = config.getWindowResize() == "grow";
+  title = config.getWindowTitle();
+  show_mouse = config.getShowMouse();
+  const sf::Uint32 style = static_cast<sf::Uint32>(config.getWindowStyle());
+  fullscreen = (style & sf::Style::Fullscreen) != 0;
+  // Back from full screen, a window with a title bar and a close button.
+  windowed_style = fullscreen ? static_cast<sf::Uint32>(sf::Style::Titlebar | sf::Style::Close) : style;
+  // A full screen of the configured size keeps it, as it always has.
+  float wanted_scale = fullscreen ? 1.0f : config.getWindowScale();
+  if (wanted_scale <= 0.0f) {
+    // Legible on a dense screen without the player editing files: whole
+    // steps of 96 dots per inch, as long as the window fits on the desktop.
+    const float dpi = platform::screenDotsPerInch();
+    wanted_scale = dpi >= 192.0f ? std::floor(dpi / 96.0f) : 1.0f;
+    while (wanted_scale > 1.0f && (static_cast<float>(pixels_wide) * wanted_scale > static_cast<float>(desktop.width) ||
+                                   static_cast<float>(pixels_high) * wanted_scale > static_cast<float>(desktop.height)))
+      wanted_scale -= 1.0f;
+    log_manager.writeLog(5, "DisplayManager::startUp(): screen of %.0f dots per inch: window scale %.0f.", dpi,
+                         wanted_scale);
   }
-  if (!p_window || !p_window->isOpen()) {
-    p_window.reset();
+  windowed_size = sf::Vector2u(
+      static_cast<unsigned int>(std::max(1L, std::lround(static_cast<float>(pixels_wide) * wanted_scale))),
+      static_cast<unsigned int>(std::max(1L, std::lround(static_cast<float>(pixels_high) * wanted_scale))));
+  if (!makeWindow(windowed_size.x, windowed_size.y, style)) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate window!");
     return -1;
   }
-  p_window->setMouseCursorVisible(config.getShowMouse());
-  p_window->setVerticalSyncEnabled(true);
 
   if (!font.loadFromFile(config.getFontFile())) {
     // A game whose font went missing still shows its text in the font the
@@ -95,7 +129,7 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
   }
 
   try {
-    p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(cell_width, cell_height)));
+    p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(new_cell_width, new_cell_height)));
   } catch (const std::bad_alloc&) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate rectangle.");
     return -1;
@@ -109,20 +143,19 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
 
   p_cell_text->setFont(font);
   p_cell_text->setStyle(sf::Text::Bold);
-  const float smaller = cell_width < cell_height ? cell_width : cell_height;
-  const float wanted = config.getFontScale() * smaller;
-  float character_size = wanted;
+  const float smaller = new_cell_width < new_cell_height ? new_cell_width : new_cell_height;
+  const float wanted = font_scale * smaller;
   if (!(wanted >= 1.0f) || wanted > MAX_CHARACTER_SIZE) {
-    character_size = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
+    const float used = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
     log_manager.writeLog("DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
-                         wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(character_size));
+                         wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(used));
   }
-  p_cell_text->setCharacterSize(static_cast<unsigned int>(character_size));
 
   const Rgba configured = config.getWindowBackground();
   background = sf::Color(configured.r, configured.g, configured.b);
   p_cell_rectangle->setFillColor(background);
-  p_batch->setLook(*p_cell_text, *p_cell_rectangle);
+  const sf::Vector2u size = p_window->getSize();
+  layOut(static_cast<int>(size.x), static_cast<int>(size.y));
 
   // The first drawing has a software rasteriser compile its shaders, which
   // takes longer than a frame; have it happen here, not in the game loop.
@@ -159,6 +192,127 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
   return 0;
 }
 
+bool WindowDisplay::makeWindow(unsigned int width, unsigned int height, sf::Uint32 style) {
+  try {
+    if (!p_window) {
+      p_window.reset(new sf::RenderWindow(sf::VideoMode(width, height, 32), sf::String(title, std::locale()), style,
+                                          sf::ContextSettings()));
+    } else {
+      p_window->create(sf::VideoMode(width, height, 32), sf::String(title, std::locale()), style,
+                       sf::ContextSettings());
+    }
+  } catch (const std::bad_alloc&) {
+    p_window.reset();
+  }
+  if (!p_window || !p_window->isOpen()) {
+    p_window.reset();
+    return false;
+  }
+  p_window->setMouseCursorVisible(show_mouse);
+  p_window->setVerticalSyncEnabled(true);
+  return true;
+}
+
+void WindowDisplay::applyLook() {
+  const float width = cell_width * scale;
+  const float height = cell_height * scale;
+  p_cell_rectangle->setSize(sf::Vector2f(width, height));
+  const float smaller = width < height ? width : height;
+  float character_size = font_scale * smaller;
+  if (!(character_size >= 1.0f)) character_size = 1.0f;
+  if (character_size > MAX_CHARACTER_SIZE) character_size = MAX_CHARACTER_SIZE;
+  p_cell_text->setCharacterSize(static_cast<unsigned int>(character_size));
+  p_batch->setLook(*p_cell_text, *p_cell_rectangle);
+}
+
+void WindowDisplay::layOut(int width, int height) {
+  // The window's own pixels: SFML keeps the old view after a resize, which
+  // would stretch every frame.
+  p_window->setView(sf::View(sf::FloatRect(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height))));
+  if (!grow) {
+    float fit = std::min(static_cast<float>(width) / static_cast<float>(game_width),
+                         static_cast<float>(height) / static_cast<float>(game_height));
+    if (integer_scale) fit = std::max(1.0f, std::floor(fit));
+    if (!(fit > 0.0f) || !std::isfinite(fit)) fit = 1.0f;
+    scale = fit;
+    offset = sf::Vector2f(
+        std::max(0.0f, std::floor((static_cast<float>(width) - static_cast<float>(game_width) * scale) / 2.0f)),
+        std::max(0.0f, std::floor((static_cast<float>(height) - static_cast<float>(game_height) * scale) / 2.0f)));
+  } else {
+    offset = sf::Vector2f(0.0f, 0.0f);
+  }
+  applyLook();
+  if (p_canvas) p_canvas->forget();
+  p_window->clear(background);
+  window_clear = true;
+}
+
+bool WindowDisplay::resize(int width, int height, int& columns, int& rows) {
+  if (!p_window || width <= 0 || height <= 0) return false;
+  layOut(width, height);
+  if (!grow) return false;
+  const int new_columns = std::max(1, static_cast<int>(static_cast<float>(width) / (cell_width * scale)));
+  const int new_rows = std::max(1, static_cast<int>(static_cast<float>(height) / (cell_height * scale)));
+  const bool changed = new_columns != columns || new_rows != rows;
+  columns = new_columns;
+  rows = new_rows;
+  game_width = std::max(1, static_cast<int>(std::lround(cell_width * static_cast<float>(columns))));
+  game_height = std::max(1, static_cast<int>(std::lround(cell_height * static_cast<float>(rows))));
+  return changed;
+}
+
+int WindowDisplay::toggleFullscreen(int& columns, int& rows) {
+  if (!p_window) return -1;
+  const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+  const bool to_fullscreen = !fullscreen;
+  const bool made = to_fullscreen ? makeWindow(desktop.width, desktop.height, sf::Style::Fullscreen)
+                                  : makeWindow(windowed_size.x, windowed_size.y, windowed_style);
+  if (!made) {
+    // Back to a window as it was, if it can still be made.
+    if (!makeWindow(windowed_size.x, windowed_size.y, windowed_style)) return -1;
+    fullscreen = false;
+  } else {
+    fullscreen = to_fullscreen;
+  }
+  if (p_canvas) p_canvas->setKeepWindow(p_canvas->probe(*p_window, background));
+  const sf::Vector2u size = p_window->getSize();
+  resize(static_cast<int>(size.x), static_cast<int>(size.y), columns, rows);
+  return made ? 0 : -1;
+}
+
+bool WindowDisplay::isFullscreen() const { return fullscreen; }
+
+void WindowDisplay::requestScreenshot(const std::string& path) { screenshot_path = path; }
+
+void WindowDisplay::writeScreenshot() {
+  const std::string path = screenshot_path;
+  screenshot_path.clear();
+  LogManager& log_manager = LogManager::getInstance();
+  const sf::Vector2u size = p_window->getSize();
+  sf::Texture texture;
+  bool written = false;
+  try {
+    // The back buffer holds the frame about to be shown.
+    if (texture.create(size.x, size.y)) {
+      texture.update(*p_window);
+      written = texture.copyToImage().saveToFile(path);
+    }
+  } catch (const std::bad_alloc&) {
+    written = false;
+  }
+  if (written)
+    log_manager.writeLog("DisplayManager::presentFrame(): Screenshot written to '%s'.", path.c_str());
+  else
+    log_manager.writeLog("DisplayManager::presentFrame(): Error! Unable to write screenshot '%s'.", path.c_str());
+}
+
+float WindowDisplay::getScale() const { return scale; }
+
+Vector WindowDisplay::windowToGame(Vector window_pixel) const {
+  if (scale == 1.0f && offset.x == 0.0f && offset.y == 0.0f) return window_pixel;
+  return Vector((window_pixel.getX() - offset.x) / scale, (window_pixel.getY() - offset.y) / scale);
+}
+
 void WindowDisplay::close() {
   // Before the window: the image is drawn through the window's context.
   p_canvas.reset();
@@ -174,7 +328,10 @@ void WindowDisplay::close() {
 int WindowDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) {
   if (!p_window) return -1;
   const Vector pixel = spacesToPixels(view_position);
-  const CellBatch::Cell cell = {pixel.getX(), pixel.getY(), ch, ink, paper};
+  // Unscaled, the sums below would leave every position as it is.
+  const float x = scale == 1.0f ? pixel.getX() + offset.x : pixel.getX() * scale + offset.x;
+  const float y = scale == 1.0f ? pixel.getY() + offset.y : pixel.getY() * scale + offset.y;
+  const CellBatch::Cell cell = {x, y, ch, ink, paper};
   if (!p_batch->add(cell)) {
     // Drawing what has been collected makes room and keeps the order.
     flush();
@@ -190,7 +347,14 @@ void WindowDisplay::drawShape(const sf::Shape& shape) {
   if (!p_window) return;
   // The characters drawn before this shape must lie under it.
   flush();
-  p_window->draw(shape);
+  if (scale == 1.0f && offset.x == 0.0f && offset.y == 0.0f) {
+    p_window->draw(shape);
+    return;
+  }
+  // Shapes are sized in the game's pixels.
+  sf::RenderStates states;
+  states.transform.translate(offset).scale(scale, scale);
+  p_window->draw(shape, states);
 }
 
 int WindowDisplay::present() {
@@ -200,6 +364,7 @@ int WindowDisplay::present() {
   } else {
     drawFrame();
   }
+  if (!screenshot_path.empty()) writeScreenshot();
   p_window->display();
   if (!p_canvas) {
     p_window->clear(background);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <SFML/Graphics.hpp>
 
@@ -37,6 +38,27 @@ class WindowDisplay : public DisplayBackend {
   bool showsDrawing() const override;
   void close() override;
 
+  /// Follows a new size of the window in pixels, after the player resized it
+  /// or it went to or from full screen. With "scale" the grid of cells is
+  /// scaled to fit and centred, letterboxed; with "grow" the cells keep their
+  /// size and as many whole ones as fit are shown from the top-left, given
+  /// back in columns and rows. True when the number of cells changed.
+  bool resize(int width, int height, int& columns, int& rows);
+  /// Between full screen (the desktop's size, the grid scaled or grown as
+  /// for a resize) and the window as it was. 0, or -1 when the window could
+  /// not be made (the old one is then kept where possible).
+  int toggleFullscreen(int& columns, int& rows);
+  /// Whether the window is full screen.
+  bool isFullscreen() const;
+  /// Has the next frame shown written to a PNG file at path.
+  void requestScreenshot(const std::string& path);
+  /// Window pixels per pixel of the game's own size: 1 unless the window is
+  /// scaled.
+  float getScale() const;
+  /// A position in window pixels as a position in the game's pixels (taking
+  /// off the letterbox and the scale).
+  Vector windowToGame(Vector window_pixel) const;
+
   /// The characters collected since the last flush; null before the first open.
   CellBatch* getCellBatch() const;
   /// The last frame's characters as the window was drawn with them; null
@@ -44,6 +66,17 @@ class WindowDisplay : public DisplayBackend {
   CellCanvas* getCellCanvas() const;
 
  private:
+  // Makes or remakes the window: size in pixels and SFML style bits. False
+  // when it could not be made.
+  bool makeWindow(unsigned int width, unsigned int height, sf::Uint32 style);
+  // Lays the grid out for a window of this size: the scale and letterbox of
+  // "scale", and the batch's look at that scale.
+  void layOut(int width, int height);
+  // The cells' rectangle and glyph size at the current scale.
+  void applyLook();
+  // Writes the frame in the window's back buffer to the requested file.
+  void writeScreenshot();
+
   // Draws the characters collected since the last frame into the window: the
   // changed ones through the canvas, all of them when there is none or it
   // cannot keep this frame.
@@ -64,6 +97,24 @@ class WindowDisplay : public DisplayBackend {
   // True from the first flush of a pass to its present: the pass draws
   // straight into the window.
   bool frame_direct;
+  // The game's size in pixels and its cells' size, as configured; the window
+  // shows them scale times as large, offset from its top-left corner.
+  int game_width, game_height;
+  float cell_width, cell_height;
+  float scale;
+  sf::Vector2f offset;
+  float font_scale;
+  // Whether the scale keeps to whole steps (bitmap glyphs), and whether a
+  // new size grows the grid rather than scaling it.
+  bool integer_scale;
+  bool grow;
+  // What the window was opened with, to go back from full screen.
+  std::string title;
+  bool show_mouse;
+  sf::Uint32 windowed_style;
+  sf::Vector2u windowed_size;
+  bool fullscreen;
+  std::string screenshot_path;
 };
 
 }  // namespace zp

@@ -1,9 +1,12 @@
 #include "input/WindowInput.h"
 
+#include <string>
+
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <SFML/Window/Mouse.hpp>
 
+#include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
@@ -97,7 +100,16 @@ const HeldKey HELD_KEYS[] = {
 };
 
 Vector toSpaces(int pixel_x, int pixel_y) {
-  return pixelsToSpaces(Vector(static_cast<float>(pixel_x), static_cast<float>(pixel_y)));
+  return DisplayManager::getInstance().windowToSpaces(Vector(static_cast<float>(pixel_x), static_cast<float>(pixel_y)));
+}
+
+// The configured screenshot key as SFML's, or Unknown when it is off.
+sf::Keyboard::Key screenshotKey() {
+  const std::string name = Config::getInstance().getScreenshotKey();
+  for (int f = 1; f <= 15; f++) {
+    if (name == "F" + std::to_string(f)) return static_cast<sf::Keyboard::Key>(sf::Keyboard::F1 + (f - 1));
+  }
+  return sf::Keyboard::Unknown;
 }
 
 // Whether the window is there and has the keyboard focus.
@@ -122,7 +134,18 @@ void WindowInput::getInput(InputManager& manager) {
         manager.deliverClose();
         // Whatever is still queued waits for the next pass; no held state now.
         return;
+      case sf::Event::Resized:
+        DisplayManager::getInstance().updateWindowSize(static_cast<int>(event.size.width),
+                                                       static_cast<int>(event.size.height));
+        break;
       case sf::Event::KeyPressed: {
+        // Alt+Enter is the window's own: full screen and back.
+        if (event.key.code == sf::Keyboard::Enter && event.key.alt) {
+          DisplayManager::getInstance().toggleFullscreen();
+          break;
+        }
+        if (event.key.code != sf::Keyboard::Unknown && event.key.code == screenshotKey())
+          DisplayManager::getInstance().takeScreenshot();
         EventKeyboard keyboard_event = manager.toEventKeyboard(event.key);
         keyboard_event.setKeyboardAction(Keyboard::KEY_PRESSED);
         manager.deliver(&keyboard_event);

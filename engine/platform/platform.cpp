@@ -72,6 +72,14 @@ bool displayAvailable() {
   return true;
 }
 
+float screenDotsPerInch() {
+  if (!displayAvailable()) return 0.0f;
+  const int screen = DefaultScreen(display);
+  const int millimetres = DisplayWidthMM(display, screen);
+  if (millimetres <= 0) return 0.0f;
+  return static_cast<float>(DisplayWidth(display, screen)) * 25.4f / static_cast<float>(millimetres);
+}
+
 bool readInputState(unsigned long window, InputState& state) {
   state.read = false;
   std::memset(state.keys, 0, sizeof state.keys);

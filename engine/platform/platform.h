@@ -29,6 +29,10 @@ long long calendarSeconds();
 // windowing library for a window without one aborts the process.
 bool displayAvailable();
 
+// The X screen's dots per inch across, from its size in pixels and in
+// millimetres; 0 when there is no display or it reports no size.
+float screenDotsPerInch();
+
 // Which keys are down and which pointer buttons are held, as the X server
 // saw them at one moment: a round trip for the keyboard and one for the
 // pointer, where asking key by key would cost one per key.

@@ -37,13 +37,14 @@ pid_t spawnGame(const std::string& dir, std::vector<std::string> env, const std:
   return spawn({std::string(binary_dir) + "/zephel"}, dir, env, stderr_path);
 }
 
-std::string startXvfb(pid_t* p_pid, XvfbEnd end) {
+std::string startXvfb(pid_t* p_pid, XvfbEnd end, const std::vector<std::string>& extra) {
   *p_pid = -1;
   int fds[2];
   if (pipe(fds) != 0) return "";
-  *p_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                  end == XvfbEnd::WITH_LAST_CLIENT ? "-terminate" : "-noreset"},
-                 "", {});
+  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp", end == XvfbEnd::WITH_LAST_CLIENT ? "-terminate" : "-noreset"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  *p_pid = spawn(args, "", {});
   close(fds[1]);
   // Xvfb writes its display number, then a line end, once it accepts clients.
   std::string number;

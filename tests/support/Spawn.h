@@ -31,7 +31,8 @@ enum class XvfbEnd {
 // Starts an Xvfb of 1280 x 1024 on a free display number; its name (":N"), or
 // empty if the server did not come up within 20 s. The server's pid goes to
 // *p_pid (or -1) so the caller can stop it.
-std::string startXvfb(pid_t* p_pid, XvfbEnd end = XvfbEnd::WHEN_KILLED);
+// extra: more of Xvfb's options (e.g. "-dpi", "192").
+std::string startXvfb(pid_t* p_pid, XvfbEnd end = XvfbEnd::WHEN_KILLED, const std::vector<std::string>& extra = {});
 
 // Runs xdotool with these arguments on the named X display; its standard output.
 std::string xdotool(const std::string& display_name, const std::string& args);

@@ -38,9 +38,9 @@ void sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::millis
 
 }  // namespace
 
-std::string startPrivateXServer() {
+std::string startPrivateXServer(const std::vector<std::string>& extra) {
   pid_t pid = -1;
-  const std::string display_name = startXvfb(&pid, XvfbEnd::WITH_LAST_CLIENT);
+  const std::string display_name = startXvfb(&pid, XvfbEnd::WITH_LAST_CLIENT, extra);
   if (display_name.empty()) return "Xvfb did not start (is it installed?)";
   // One connection held until the process exits keeps the server from resetting
   // (and ending) between the test's own connections.

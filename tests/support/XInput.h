@@ -11,6 +11,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zp_test {
 
@@ -18,7 +19,8 @@ namespace zp_test {
 // DISPLAY at it. The server ends by itself when the test process's last
 // connection to it closes, i.e. when the process exits. Returns an empty string
 // on success, else what went wrong.
-std::string startPrivateXServer();
+// extra: more of Xvfb's options (e.g. "-dpi", "192").
+std::string startPrivateXServer(const std::vector<std::string>& extra = {});
 
 class XInput {
  public:

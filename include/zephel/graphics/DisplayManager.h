@@ -131,6 +131,37 @@ class DisplayManager : public Manager {
   /// @return 0, or -1 when the display is not a terminal.
   int updateTerminalSize();
 
+  /// Follows a new size of the window in pixels (the window's input calls it
+  /// when the player resizes the window). With window_resize "scale" the
+  /// grid is scaled to fit (whole steps for bitmap glyphs) and centred; with
+  /// "grow" the cells keep their size and the columns and rows become as
+  /// many as fit, logged as "DisplayManager::updateWindowSize(): Window now
+  /// %d x %d characters." and handed to the resize listener, so the view
+  /// follows as it does for a terminal. 0, or -1 without a window.
+  int updateWindowSize(int width, int height);
+  /// Between full screen and the window as it was (Alt+Enter in the window),
+  /// the grid laid out as for a new size. 0, or -1 without a window or when
+  /// the window could not be made again (logged).
+  int toggleFullscreen();
+  /// Whether the window is full screen.
+  bool isFullscreen() const;
+  /// Has the next frame shown written to a PNG file (the screenshot key,
+  /// F12 unless the configuration's screenshot_key says otherwise, calls
+  /// it): path, or when empty the first of "screenshot-001.png" to
+  /// "screenshot-999.png" that does not exist in the working directory. The
+  /// frame's line is "DisplayManager::presentFrame(): Screenshot written to
+  /// '%s'." or "DisplayManager::presentFrame(): Error! Unable to write
+  /// screenshot '%s'.". 0, or -1 without a window.
+  int takeScreenshot(const std::string& path = "");
+  /// Window pixels per pixel of the game's size (getHorizontalPixels and
+  /// getVerticalPixels): 1 unless the window is scaled (window_scale, the
+  /// screen's density, a resize or full screen). A game's own SFML drawing
+  /// into getWindow() is in window pixels.
+  float getWindowScale() const;
+  /// A position in the window's pixels (as SFML reports the mouse) in cells
+  /// of the view, the letterbox and scale taken off.
+  Vector windowToSpaces(Vector window_pixel) const;
+
   /// Where the view's top-left corner stands in the world, in cells: taken off
   /// every position drawn. The world manager sets it whenever its view moves;
   /// (0, 0) until then.
@@ -205,6 +236,9 @@ class DisplayManager : public Manager {
   void (*p_resize_listener)(int columns, int rows);
   Rgba background;
 
+  // Takes the columns and rows of a window grown by whole cells, and has the
+  // view follow.
+  void followGrownWindow(int columns, int rows);
   // Draws a code point whose colours are settled, once started.
   int drawCode(Vector world_pos, char32_t ch, sf::Color ink, Rgba paper);
   // Draws decoded text whose colours are settled, once started.
