@@ -315,6 +315,18 @@ bool DisplayManager::hasScreen() const { return p_backend != nullptr && p_backen
 
 DisplayBackend* DisplayManager::getBackend() const { return p_backend; }
 
+bool DisplayManager::getScreenCell(int x, int y, ScreenCell& cell) const {
+  if (p_backend == nullptr || p_backend != p_headless.get()) return false;
+  if (x < 0 || y < 0 || x >= p_headless->getColumns() || y >= p_headless->getRows()) return false;
+  const HeadlessDisplay::Cell kept = p_headless->getCell(x, y);
+  cell.ch = kept.ch;
+  cell.ink = Rgba(kept.color.r, kept.color.g, kept.color.b, kept.color.a);
+  cell.paper = Rgba(kept.background.r, kept.background.g, kept.background.b, kept.background.a);
+  cell.bold = kept.bold;
+  cell.wide_tail = kept.wide_tail;
+  return true;
+}
+
 int DisplayManager::updateTerminalSize() {
   if (!isTerminal()) return -1;
   if (!p_backend->updateSize()) return 0;

@@ -39,6 +39,18 @@ class HeadlessDisplay;
 class TerminalDisplay;
 class WindowDisplay;
 
+/// What a cell of the last frame shown holds: its code point (0 where
+/// nothing was drawn, and in the right half of a wide character), ink,
+/// background (alpha 0 where the cell has none of its own), whether it is
+/// bold, and whether it is the right half of a wide character.
+struct ScreenCell {
+  char32_t ch = 0;         ///< The code point; 0 for none.
+  Rgba ink;                ///< The glyph's colour.
+  Rgba paper;              ///< The cell's own background; alpha 0 for the window's.
+  bool bold = false;       ///< Every character the engine draws is bold.
+  bool wide_tail = false;  ///< The right half of the wide character to its left.
+};
+
 class DisplayManager : public Manager {
  public:
   /// The one instance, created at the first call and alive until the program exits.
@@ -206,6 +218,15 @@ class DisplayManager : public Manager {
   /// engine's own tests and benchmarks (its class is not installed). Null
   /// until the display first starts with a window, and after shut-down.
   CellCanvas* getCellCanvas() const;
+  /// What cell (x, y) of the screen held in the last frame shown, for a
+  /// game's own tests of its screens without a window: true with the cell
+  /// when the display is headless (which keeps every frame's cells) and the
+  /// cell is on the screen, false otherwise.
+  /// \code
+  /// zp::ScreenCell cell;
+  /// if (display_manager.getScreenCell(10, 3, cell) && cell.ch == U'@') { /* the hero is there */ }
+  /// \endcode
+  bool getScreenCell(int x, int y, ScreenCell& cell) const;
   /// Where the game is shown, chosen at start-up (a window, a terminal, or
   /// headless, which keeps the cells of each frame), for the engine's own
   /// tests and tools (its classes are not installed). Null while stopped.

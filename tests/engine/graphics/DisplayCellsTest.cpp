@@ -62,6 +62,17 @@ TEST_F(DisplayCells, ACellKeepsItsCodePointInkAndOwnBackground) {
   EXPECT_EQ(named.color, sf::Color(255, 255, 0, 255));
   EXPECT_EQ(named.background.a, 0);
   EXPECT_EQ(cells.getCell(4, 1).ch, U'\xE9');
+  // The same through the display, as a game's own tests read it.
+  zp::ScreenCell cell;
+  ASSERT_TRUE(display().getScreenCell(1, 1, cell));
+  EXPECT_EQ(cell.ch, U'\x2591');
+  EXPECT_EQ(cell.ink, zp::Rgba(10, 20, 30));
+  EXPECT_EQ(cell.paper, zp::Rgba(200, 100, 50));
+  EXPECT_TRUE(cell.bold);
+  ASSERT_TRUE(display().getScreenCell(3, 1, cell));
+  EXPECT_TRUE(cell.paper.isNone());
+  EXPECT_FALSE(display().getScreenCell(80, 1, cell));
+  EXPECT_FALSE(display().getScreenCell(-1, 0, cell));
 }
 
 TEST_F(DisplayCells, Utf8TextTakesACellPerCharacterAndTwoPerWideOne) {
