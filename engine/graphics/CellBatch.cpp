@@ -8,6 +8,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utf8.h>
+#include "graphics/BitmapFont.h"
 
 namespace zp {
 
@@ -71,6 +72,9 @@ struct CellBatch::Placement {
 
 CellBatch::CellBatch()
     : p_font(nullptr),
+      p_bitmap(nullptr),
+      p_atlas(nullptr),
+      bitmap_scale(1),
       character_size(0),
       bold(false),
       cell_width(0.0f),
@@ -93,6 +97,8 @@ CellBatch::CellBatch()
 
 void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangle) {
   p_font = text.getFont();
+  p_bitmap = nullptr;
+  p_atlas = nullptr;
   character_size = text.getCharacterSize();
   bold = (text.getStyle() & sf::Text::Bold) != 0;
   cell_width = rectangle.getSize().x;
@@ -100,6 +106,22 @@ void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangl
   background = rectangle.getFillColor();
   look_serial++;
   // A new font or size moves every glyph on the font's pages.
+  for (GlyphQuad& quad : glyph_quads) {
+    quad.loaded = false;
+  }
+  other_quads.clear();
+}
+
+void CellBatch::setLook(const BitmapFont& font, const sf::Texture& atlas, unsigned int scale,
+                        sf::Color new_background) {
+  p_font = nullptr;
+  p_bitmap = &font;
+  p_atlas = &atlas;
+  bitmap_scale = scale < 1 ? 1 : scale;
+  cell_width = static_cast<float>(font.getGlyphSize().x * bitmap_scale);
+  cell_height = static_cast<float>(font.getGlyphSize().y * bitmap_scale);
+  background = new_background;
+  look_serial++;
   for (GlyphQuad& quad : glyph_quads) {
     quad.loaded = false;
   }
@@ -124,15 +146,23 @@ sf::Color CellBatch::getBackground() const { return background; }
 unsigned int CellBatch::getLookSerial() const { return look_serial; }
 
 const sf::Texture* CellBatch::getPage() const {
+  if (p_atlas != nullptr) return p_atlas;
   return p_font == nullptr ? nullptr : &p_font->getTexture(character_size);
 }
 
+sf::Vector2f CellBatch::paperOrigin(const Cell& cell) const {
+  // A bitmap glyph is its cell; a TrueType glyph's ink falls a tenth of a cell
+  // right of and a fifth of a cell above its background.
+  if (p_bitmap != nullptr) return sf::Vector2f(cell.x, cell.y);
+  return sf::Vector2f(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
+}
+
 bool CellBatch::cellExtent(const Cell& cell, sf::FloatRect& extent) {
-  if (p_font == nullptr || !std::isfinite(cell.x) || !std::isfinite(cell.y)) {
+  if ((p_font == nullptr && p_atlas == nullptr) || !std::isfinite(cell.x) || !std::isfinite(cell.y)) {
     return false;
   }
-  float left = cell.x - cell_width / 10.0f;
-  float top = cell.y + cell_height / 5.0f;
+  float left = paperOrigin(cell).x;
+  float top = paperOrigin(cell).y;
   float right = left + paperWidth(cell);
   float bottom = top + cell_height;
   const GlyphQuad& quad = glyphQuad(cell.ch);
@@ -155,7 +185,7 @@ void CellBatch::flush(sf::RenderTarget& target, bool target_clear) {
 }
 
 void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, bool target_clear) {
-  if (count == 0 || p_font == nullptr) {
+  if (count == 0 || (p_font == nullptr && p_atlas == nullptr)) {
     return;
   }
   // Before the view changes: trimming needs the target's own pixel grid.
@@ -193,7 +223,7 @@ void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, 
       vertex_count += static_cast<size_t>(cellVertices(*p_cell, placement, &vertices[vertex_count]));
     }
     // Only now: loading a glyph can give the page a bigger texture.
-    states.texture = &p_font->getTexture(character_size);
+    states.texture = getPage();
     target.draw(vertices.data(), vertex_count, sf::Triangles, states);
   } else {
     // Slower, same pixels.
@@ -201,7 +231,7 @@ void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, 
     for (const Cell* p_cell = first; p_cell != end; p_cell++) {
       sf::Vertex cell_vertices[MAX_CELL_VERTICES];
       const int vertex_count = cellVertices(*p_cell, placement, cell_vertices);
-      states.texture = &p_font->getTexture(character_size);
+      states.texture = getPage();
       target.draw(cell_vertices, static_cast<size_t>(vertex_count), sf::Triangles, states);
     }
   }
@@ -281,8 +311,8 @@ int CellBatch::paperVertices(const Cell& cell, const Placement& placement, float
                              float bottom, sf::Vertex* p_out) {
   // The background in target pixels, as the driver will place it to within
   // SLACK; left .. bottom are its exact edges in clip coordinates.
-  const float paper_left = cell.x - cell_width / 10.0f;
-  const float paper_top = cell.y + cell_height / 5.0f;
+  const float paper_left = paperOrigin(cell).x;
+  const float paper_top = paperOrigin(cell).y;
   const float paper_right = paper_left + paperWidth(cell);
   const float paper_bottom = paper_top + cell_height;
   if (!(std::isfinite(paper_left) && std::isfinite(paper_top) && std::isfinite(paper_right) &&
@@ -344,6 +374,10 @@ const CellBatch::GlyphQuad& CellBatch::glyphQuad(char32_t ch) {
     return quad;
   }
   quad = GlyphQuad();
+  if (p_bitmap != nullptr) {
+    bitmapQuad(ch, quad);
+    return quad;
+  }
   try {
     const sf::Uint32 code = ch;
     quad.loaded = true;
@@ -374,6 +408,31 @@ const CellBatch::GlyphQuad& CellBatch::glyphQuad(char32_t ch) {
   return quad;
 }
 
+void CellBatch::bitmapQuad(char32_t ch, GlyphQuad& quad) {
+  quad.loaded = true;
+  int glyph = p_bitmap->findGlyph(ch);
+  if (glyph < 0) {
+    // As in a TrueType look, these only move the pen: nothing to see.
+    if (ch == U'\t' || ch == U'\n' || ch == U'\r') return;
+    LogManager::getInstance().writeLog(
+        "DisplayManager::drawCharacter(): Warning! Font '%s' has no glyph for U+%04X. Drawing its replacement.",
+        p_bitmap->getPath().c_str(), static_cast<unsigned int>(ch));
+    glyph = p_bitmap->getReplacementGlyph();
+  }
+  if (p_bitmap->isBlank(glyph)) return;
+  // Whole pixels on the atlas and on the target, so that nothing is blurred.
+  const sf::IntRect source = p_bitmap->getGlyphRect(glyph);
+  quad.has_ink = true;
+  quad.left = 0.0f;
+  quad.top = 0.0f;
+  quad.right = cell_width;
+  quad.bottom = cell_height;
+  quad.u1 = static_cast<float>(source.left);
+  quad.v1 = static_cast<float>(source.top);
+  quad.u2 = static_cast<float>(source.left + source.width);
+  quad.v2 = static_cast<float>(source.top + source.height);
+}
+
 float CellBatch::paperWidth(const Cell& cell) const {
   return columnsOf(cell.ch) == 2 ? cell_width + cell_width : cell_width;
 }
@@ -382,7 +441,7 @@ int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Ve
   // The background is painted in the same call as the glyphs (see paperQuad),
   // so that the order of cells holds. It sits a tenth of a cell left of and a
   // fifth of a cell below the glyph's origin, where the font's ink falls.
-  const sf::Vector2f paper_origin(cell.x - cell_width / 10.0f, cell.y + cell_height / 5.0f);
+  const sf::Vector2f paper_origin = paperOrigin(cell);
   const sf::Vector2f paper_left_top = placement.place(paper_origin, 0.0f, 0.0f);
   const sf::Vector2f paper_right_bottom = placement.place(paper_origin, paperWidth(cell), cell_height);
   const float left = paper_left_top.x;
@@ -399,8 +458,8 @@ int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Ve
     // A background of its own leaves the target no longer clear there: later
     // cells must cover it as they cover ink.
     if (own_paper && ink_on) {
-      const float paper_left = cell.x - cell_width / 10.0f;
-      const float paper_top = cell.y + cell_height / 5.0f;
+      const float paper_left = paper_origin.x;
+      const float paper_top = paper_origin.y;
       addInk(paper_left, paper_top, paper_left + paperWidth(cell), paper_top + cell_height);
     }
   }

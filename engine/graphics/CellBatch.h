@@ -17,6 +17,8 @@
 
 namespace zp {
 
+class BitmapFont;
+
 class CellBatch {
  public:
   // One character waiting to be drawn: its glyph's origin in target pixels, the
@@ -44,13 +46,21 @@ class CellBatch {
   // not copied and must outlive the cells drawn with it; a text without a font
   // makes flush draw nothing.
   void setLook(const sf::Text& text, const sf::RectangleShape& rectangle);
+  /// A bitmap font's look: a cell is the font's glyph size times scale (a
+  /// whole number, 1 or more), its background fills it exactly, and its glyph
+  /// is the whole cell, sampled from atlas (the font's atlas as a texture,
+  /// not smoothed) pixel for pixel. A code point the font lacks is drawn as
+  /// its replacement glyph, logged once while the look lasts; tab, line feed
+  /// and carriage return the font lacks draw the background only. The font
+  /// and the atlas are not copied and must outlive the cells drawn with them.
+  void setLook(const BitmapFont& font, const sf::Texture& atlas, unsigned int scale, sf::Color background);
   /// The look's background colour.
   sf::Color getBackground() const;
   /// Changes with every setLook, so that whoever keeps drawn cells knows when
   /// the same cells would come out differently.
   unsigned int getLookSerial() const;
-  /// The font's page that the glyphs of the look are sampled from; null
-  /// without a font.
+  /// The font's page that the glyphs of the look are sampled from (the
+  /// atlas of a bitmap look); null without a font.
   const sf::Texture* getPage() const;
   /// The rectangle, in the coordinates cells are given in, that drawing cell
   /// may change: its background and its glyph's quad together. False when it
@@ -88,6 +98,10 @@ class CellBatch {
     float u1, v1, u2, v2;
   };
   const GlyphQuad& glyphQuad(char32_t ch);
+  // The same for a bitmap look.
+  void bitmapQuad(char32_t ch, GlyphQuad& quad);
+  // The top-left corner of a cell's background.
+  sf::Vector2f paperOrigin(const Cell& cell) const;
   struct Placement;
   // The width of a cell's background: two cells for a wide character.
   float paperWidth(const Cell& cell) const;
@@ -121,6 +135,10 @@ class CellBatch {
 
   // The look: not owned, null until a text with a font is given.
   const sf::Font* p_font;
+  // A bitmap look instead: not owned, null unless one is given.
+  const BitmapFont* p_bitmap;
+  const sf::Texture* p_atlas;
+  unsigned int bitmap_scale;
   unsigned int character_size;
   bool bold;
   float cell_width;

@@ -238,8 +238,16 @@ int DisplayManager::startWindow() {
   }
   // Chosen before it opens: a window opened before a later failure stays.
   p_backend = p_window_display.get();
-  return p_window_display->open(Config::getInstance(), window_horizontal_pixels, window_vertical_pixels, cellWidth(),
-                                cellHeight(), font);
+  // A bitmap font's glyphs set the size of a cell, and so the game's pixels,
+  // which the cell and pixel conversions (the mouse, shapes) go by; the
+  // window may show them scaled.
+  int pixels_wide = window_horizontal_pixels;
+  int pixels_high = window_vertical_pixels;
+  const int result = p_window_display->open(Config::getInstance(), window_horizontal_chars, window_vertical_chars,
+                                            pixels_wide, pixels_high, font);
+  window_horizontal_pixels = pixels_wide;
+  window_vertical_pixels = pixels_high;
+  return result;
 }
 
 int DisplayManager::startTerminal() {

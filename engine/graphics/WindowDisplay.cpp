@@ -9,6 +9,7 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/graphics/DisplayManager.h>
+#include "graphics/BitmapFont.h"
 #include "graphics/CellBatch.h"
 #include "graphics/CellCanvas.h"
 #include "platform/platform.h"
@@ -36,6 +37,8 @@ WindowDisplay::WindowDisplay()
       p_cell_rectangle(),
       background(sf::Color::Black),
       p_cell_text(),
+      p_bitmap_font(),
+      p_atlas(),
       p_batch(),
       p_canvas(),
       window_clear(false),
@@ -58,8 +61,8 @@ WindowDisplay::WindowDisplay()
 
 WindowDisplay::~WindowDisplay() = default;
 
-int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, float new_cell_width,
-                        float new_cell_height, sf::Font& font) {
+int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels_wide, int& pixels_high,
+                        sf::Font& font) {
   LogManager& log_manager = LogManager::getInstance();
   // Without an X display the windowing library aborts the process as soon as
   // a window or the desktop mode is asked for.
@@ -82,10 +85,25 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     }
   }
 
+  // A bitmap font sets the size of a cell, so it is loaded before the window
+  // opens at that size. The batch lets go of the last look's atlas first.
+  p_batch->setLook(sf::Text(), sf::RectangleShape());
+  p_atlas.reset();
+  const std::string& font_file = config.getFontFile();
+  std::string bitmap_failure;
+  const bool bitmap_wanted = BitmapFont::formatOf(font_file) != BitmapFont::NOT_BITMAP;
+  if (bitmap_wanted && loadBitmapFont(font_file, config.getFontMap(), bitmap_failure)) {
+    const sf::Vector2u glyph = p_bitmap_font->getGlyphSize();
+    pixels_wide = columns * static_cast<int>(glyph.x);
+    pixels_high = rows * static_cast<int>(glyph.y);
+  }
+  const bool bitmap = p_atlas != nullptr;
+  // A bitmap glyph's pixels stay whole: its scale keeps to whole steps.
+  integer_scale = bitmap;
   game_width = pixels_wide;
   game_height = pixels_high;
-  cell_width = new_cell_width;
-  cell_height = new_cell_height;
+  cell_width = static_cast<float>(pixels_wide) / static_cast<float>(columns);
+  cell_height = static_cast<float>(pixels_high) / static_cast<float>(rows);
   font_scale = config.getFontScale();
   grow = config.getWindowResize() == "grow";
   title = config.getWindowTitle();
@@ -107,6 +125,7 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     log_manager.writeLog(5, "DisplayManager::startUp(): screen of %.0f dots per inch: window scale %.0f.", dpi,
                          wanted_scale);
   }
+  if (integer_scale) wanted_scale = std::max(1.0f, std::floor(wanted_scale));
   windowed_size = sf::Vector2u(
       static_cast<unsigned int>(std::max(1L, std::lround(static_cast<float>(pixels_wide) * wanted_scale))),
       static_cast<unsigned int>(std::max(1L, std::lround(static_cast<float>(pixels_high) * wanted_scale))));
@@ -115,21 +134,25 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     return -1;
   }
 
-  if (!font.loadFromFile(config.getFontFile())) {
+  if (!bitmap && (bitmap_wanted || !font.loadFromFile(font_file))) {
     // A game whose font went missing still shows its text in the font the
     // engine's set-up installs, rather than not starting at all.
     const std::string fallback = DEFAULT_FONT;
-    if (fallback.empty() || fallback == config.getFontFile() || !font.loadFromFile(fallback)) {
-      log_manager.writeLog("DisplayManager::startUp(): Unable to load font from file '%s'.",
-                           config.getFontFile().c_str());
+    if (fallback.empty() || fallback == font_file || !font.loadFromFile(fallback)) {
+      log_manager.writeLog("DisplayManager::startUp(): Unable to load font from file '%s'.", font_file.c_str());
       return -1;
     }
-    log_manager.writeLog("DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.",
-                         config.getFontFile().c_str(), fallback.c_str());
+    if (bitmap_wanted) {
+      log_manager.writeLog("DisplayManager::startUp(): Warning! Unable to load font from file '%s': %s. Using '%s'.",
+                           font_file.c_str(), bitmap_failure.c_str(), fallback.c_str());
+    } else {
+      log_manager.writeLog("DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.",
+                           font_file.c_str(), fallback.c_str());
+    }
   }
 
   try {
-    p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(new_cell_width, new_cell_height)));
+    p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(cell_width, cell_height)));
   } catch (const std::bad_alloc&) {
     log_manager.writeLog("DisplayManager::startUp(): Unable to allocate rectangle.");
     return -1;
@@ -141,14 +164,16 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     return -1;
   }
 
-  p_cell_text->setFont(font);
-  p_cell_text->setStyle(sf::Text::Bold);
-  const float smaller = new_cell_width < new_cell_height ? new_cell_width : new_cell_height;
-  const float wanted = font_scale * smaller;
-  if (!(wanted >= 1.0f) || wanted > MAX_CHARACTER_SIZE) {
-    const float used = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
-    log_manager.writeLog("DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
-                         wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(used));
+  if (!bitmap) {
+    p_cell_text->setFont(font);
+    p_cell_text->setStyle(sf::Text::Bold);
+    const float smaller = cell_width < cell_height ? cell_width : cell_height;
+    const float wanted = font_scale * smaller;
+    if (!(wanted >= 1.0f) || wanted > MAX_CHARACTER_SIZE) {
+      const float used = wanted > MAX_CHARACTER_SIZE ? MAX_CHARACTER_SIZE : 1.0f;
+      log_manager.writeLog("DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.",
+                           wanted, static_cast<int>(MAX_CHARACTER_SIZE), static_cast<int>(used));
+    }
   }
 
   const Rgba configured = config.getWindowBackground();
@@ -159,9 +184,11 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
 
   // The first drawing has a software rasteriser compile its shaders, which
   // takes longer than a frame; have it happen here, not in the game loop.
-  // Without memory for the cell the first frame is only slower.
+  // Without memory for the cell the first frame is only slower. A code
+  // point the font has, so that a bitmap font logs no missing glyph.
+  const char32_t sample = bitmap ? p_bitmap_font->getSomeCodePoint() : U'x';
   p_batch->clear();
-  p_batch->add(CellBatch::Cell{0.0f, 0.0f, U'x', sf::Color::White, sf::Color::Transparent});
+  p_batch->add(CellBatch::Cell{0.0f, 0.0f, sample, sf::Color::White, sf::Color::Transparent});
   p_batch->flush(*p_window);
   // The same for the image of the last frame, drawn whole and then in part.
   // Without it (no memory, no off-screen image) the window is drawn the
@@ -178,7 +205,7 @@ int WindowDisplay::open(const Config& config, int pixels_wide, int pixels_high, 
     const bool keep_window = p_canvas->probe(*p_window, background);
     for (const bool keep : {false, true}) {
       p_canvas->setKeepWindow(keep);
-      p_batch->add(CellBatch::Cell{0.0f, 0.0f, U'x', sf::Color::White, sf::Color::Transparent});
+      p_batch->add(CellBatch::Cell{0.0f, 0.0f, sample, sf::Color::White, sf::Color::Transparent});
       p_canvas->present(*p_batch, *p_window);
       p_canvas->present(*p_batch, *p_window);
       p_batch->clear();
@@ -214,6 +241,10 @@ bool WindowDisplay::makeWindow(unsigned int width, unsigned int height, sf::Uint
 }
 
 void WindowDisplay::applyLook() {
+  if (p_atlas) {
+    p_batch->setLook(*p_bitmap_font, *p_atlas, static_cast<unsigned int>(scale), background);
+    return;
+  }
   const float width = cell_width * scale;
   const float height = cell_height * scale;
   p_cell_rectangle->setSize(sf::Vector2f(width, height));
@@ -311,6 +342,34 @@ float WindowDisplay::getScale() const { return scale; }
 Vector WindowDisplay::windowToGame(Vector window_pixel) const {
   if (scale == 1.0f && offset.x == 0.0f && offset.y == 0.0f) return window_pixel;
   return Vector((window_pixel.getX() - offset.x) / scale, (window_pixel.getY() - offset.y) / scale);
+}
+
+
+bool WindowDisplay::loadBitmapFont(const std::string& path, const std::string& map_path, std::string& reason) {
+  try {
+    if (!p_bitmap_font) p_bitmap_font.reset(new BitmapFont());
+    if (!p_bitmap_font->loadFromFile(path, map_path, reason)) return false;
+    const sf::Vector2u size = p_bitmap_font->getAtlas().getSize();
+    const unsigned int largest = sf::Texture::getMaximumSize();
+    if (size.x > largest || size.y > largest) {
+      reason = "its glyphs take an atlas of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
+               " pixels; the graphics driver holds " + std::to_string(largest) + " a side";
+      return false;
+    }
+    std::unique_ptr<sf::Texture> p_texture(new sf::Texture());
+    if (!p_texture->loadFromImage(p_bitmap_font->getAtlas())) {
+      reason = "the graphics driver refused its atlas of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
+               " pixels";
+      return false;
+    }
+    // Nearest texel: a glyph's pixels stay sharp at any whole scale.
+    p_texture->setSmooth(false);
+    p_atlas = std::move(p_texture);
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
+  return true;
 }
 
 void WindowDisplay::close() {

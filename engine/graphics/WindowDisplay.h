@@ -14,6 +14,7 @@
 
 namespace zp {
 
+class BitmapFont;
 class CellBatch;
 class CellCanvas;
 class Config;
@@ -23,11 +24,17 @@ class WindowDisplay : public DisplayBackend {
   WindowDisplay();
   ~WindowDisplay() override;
 
-  /// Opens a window of the size in pixels, with cells of the size given, and
-  /// loads the configured font into font (or the default font, with a
-  /// warning). 0, or -1 with one of the lines DisplayManager::startUp lists;
-  /// a window opened before a later failure stays open.
-  int open(const Config& config, int pixels_wide, int pixels_high, float cell_width, float cell_height, sf::Font& font);
+  /// Opens a window of columns x rows cells and loads the configured font.
+  /// A TrueType font goes into font (or the default font, with a warning),
+  /// and the game takes the size in pixels given. A bitmap font (PSF, BDF
+  /// or a tileset image: see BitmapFont) sets the cell size instead, its
+  /// glyph size, and pixels_wide and pixels_high are set to the game's size
+  /// before the window opens; one that does not load is replaced by the
+  /// default TrueType font with a warning giving the reason. The window is
+  /// the game's size times the configured scale (whole steps for a bitmap
+  /// font). 0, or -1 with one of the lines DisplayManager::startUp lists; a
+  /// window opened before a later failure stays open.
+  int open(const Config& config, int columns, int rows, int& pixels_wide, int& pixels_high, sf::Font& font);
 
   int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) override;
   void drawShape(const sf::Shape& shape) override;
@@ -81,11 +88,18 @@ class WindowDisplay : public DisplayBackend {
   // changed ones through the canvas, all of them when there is none or it
   // cannot keep this frame.
   void drawFrame();
+  // Loads the bitmap font at path and makes its atlas a texture; false with
+  // the reason, the bitmap look then off.
+  bool loadBitmapFont(const std::string& path, const std::string& map_path, std::string& reason);
 
   std::unique_ptr<sf::RenderWindow> p_window;
   std::unique_ptr<sf::RectangleShape> p_cell_rectangle;
   sf::Color background;
   std::unique_ptr<sf::Text> p_cell_text;
+  // The bitmap font and its glyphs as a texture, while the look is a bitmap
+  // font's; both null otherwise.
+  std::unique_ptr<BitmapFont> p_bitmap_font;
+  std::unique_ptr<sf::Texture> p_atlas;
   // Drawn with the text and the rectangle above; kept from one opening to the
   // next, so that its memory, once grown, stays.
   std::unique_ptr<CellBatch> p_batch;

@@ -77,7 +77,10 @@ class Config {
   float getWindowScale() const;
   /// The file mapping the cells of a tileset image to code points
   /// ("font_map"; default empty: the image is 16 x 16 tiles in code page 437
-  /// order).
+  /// order). One tile a line: its index (0 to 255 or 0x00 to 0xff), then the
+  /// code points it draws, each U+XXXX or the character itself; a word
+  /// starting with '#' begins a comment. Tiles it does not name keep their
+  /// code page 437 character.
   std::string getFontMap() const;
   /// The key that writes a screenshot of the window to a PNG
   /// ("screenshot_key": "F1" to "F15", or "none" to turn it off; default "F12").
@@ -93,7 +96,11 @@ class Config {
   bool getShowMouse() const;
   /// Whether the engine runs without a window ("headless", default false).
   bool getHeadless() const;
-  /// The font of every glyph ("font_file", default "zp-font.ttf").
+  /// The font of every glyph ("font_file", default "zp-font.ttf"): a TrueType
+  /// font, or a bitmap font whose glyph size sets the cell size: a Linux
+  /// console font (.psf, .psf.gz), a BDF font (.bdf) or a tileset image of 16
+  /// x 16 tiles (.png, .bmp, .tga, .jpg, .gif; see getFontMap()). The
+  /// content decides where it tells, the extension otherwise.
   std::string getFontFile() const;
   /// The log file ("logfile", default "zephel.log"); ZEPHEL_LOG overrides it.
   std::string getLogFile() const;

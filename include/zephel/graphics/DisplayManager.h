@@ -69,13 +69,23 @@ class DisplayManager : public Manager {
   ///   neither the configured font nor the engine's default font (DejaVu Sans
   ///   Mono Bold, which the set-up installs) loads; when only the configured
   ///   one fails, start-up goes on in the default font with
-  ///   "DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.";
+  ///   "DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'."
+  ///   or, for a bitmap font, with the reason it was refused:
+  ///   "DisplayManager::startUp(): Warning! Unable to load font from file '%s': %s. Using '%s'.";
   /// - "DisplayManager::startUp(): Unable to allocate batch.",
   ///   "DisplayManager::startUp(): Unable to allocate rectangle." or
   ///   "DisplayManager::startUp(): Unable to allocate text." when memory runs out.
   ///
   /// A character size out of range is replaced, with
   /// "DisplayManager::startUp(): Warning! Character size %.2f out of range [1-%d]. Using %d.".
+  ///
+  /// A bitmap font (font_file naming a console font, a BDF font or a tileset
+  /// image) sets the size of a cell: the window opens at the columns and rows
+  /// configured times the font's glyph size in pixels, and the pixel sizes
+  /// and cell conversions report that geometry. Its glyphs are drawn pixel
+  /// for pixel, each filling its cell; a code point the font lacks is drawn
+  /// as the font's replacement glyph, logged once with
+  /// "DisplayManager::drawCharacter(): Warning! Font '%s' has no glyph for U+%04X. Drawing its replacement.".
   int startUp() override;
   /// Closes the window; the font stays loaded.
   void shutDown() override;
@@ -189,9 +199,11 @@ class DisplayManager : public Manager {
   /// window_background_color at start-up (a name or "#rrggbb"); black before.
   Rgba getBackgroundColor() const;
 
-  /// Window width in pixels, as taken at start-up.
+  /// Window width in pixels, as taken at start-up (with a bitmap font, the
+  /// columns times its glyph width).
   int getHorizontalPixels() const;
-  /// Window height in pixels, as taken at start-up.
+  /// Window height in pixels, as taken at start-up (with a bitmap font, the
+  /// rows times its glyph height).
   int getVerticalPixels() const;
   /// Window width in cells, as taken at start-up.
   int getColumns() const;
@@ -208,7 +220,8 @@ class DisplayManager : public Manager {
   /// drawing into it: unlike getWindow(), the frames kept are left alone.
   /// Null as for getWindow().
   sf::RenderWindow* peekWindow() const;
-  /// The font of every glyph; empty until start-up loads it.
+  /// The TrueType font of every glyph; empty until start-up loads it. A
+  /// bitmap font, drawn instead, leaves it as it was.
   const sf::Font& getFont() const;
   /// The characters collected since the last flush, for the engine's own tests
   /// and benchmarks to draw elsewhere (its class is not installed). Null until
