@@ -14,6 +14,8 @@
 #include <zephel/graphics/DisplayManager.h>
 #include "TestFiles.h"
 #include "WindowFixture.h"
+#include "graphics/BitmapFont.h"
+#include "graphics/CellBatch.h"
 
 namespace {
 
@@ -212,6 +214,44 @@ TEST_F(BitmapFontWindowTest, GlyphBetweenCellsIsDrawnSharpOnWholePixels) {
     }
   }
   EXPECT_EQ(differences(capture(), expected), "");
+}
+
+// The window's batch at a whole scale, as a larger window will use it: each
+// pixel of the font becomes a square of screen pixels.
+TEST_F(BitmapFontWindowTest, AtScaleTwoEveryFontPixelIsTwoByTwoScreenPixels) {
+  ConsoleFont reference_font;
+  ASSERT_TRUE(reference_font.read(TERMINUS)) << "console-setup-linux is not installed";
+  zp::BitmapFont font;
+  std::string reason;
+  ASSERT_TRUE(font.loadFromFile(TERMINUS, "", reason)) << reason;
+  sf::Texture atlas;
+  ASSERT_TRUE(atlas.loadFromImage(font.getAtlas()));
+  zp::CellBatch batch;
+  batch.setLook(font, atlas, 2, sf::Color::Black);
+  sf::RenderWindow& window = *zp::DisplayManager::getInstance().getWindow();
+  window.clear(sf::Color::Black);
+  // Cells of 16 x 32 pixels: (3, 2) starts at (48, 64).
+  ASSERT_TRUE(batch.add(zp::CellBatch::Cell{48.0f, 64.0f, U'R', sf::Color::Yellow, sf::Color(0, 0, 160)}));
+  ASSERT_TRUE(batch.add(zp::CellBatch::Cell{64.0f, 64.0f, U'§', sf::Color::White, sf::Color::Transparent}));
+  batch.flush(window, true);
+  sf::Texture shot;
+  shot.create(window.getSize().x, window.getSize().y);
+  shot.update(window);
+
+  sf::Image expected;
+  expected.create(window.getSize().x, window.getSize().y, sf::Color::Black);
+  const std::pair<char32_t, sf::Color> drawn[] = {{U'R', sf::Color(0, 0, 160)}, {U'§', sf::Color::Black}};
+  for (int i = 0; i < 2; i++) {
+    const int glyph = reference_font.glyph_of.at(drawn[i].first);
+    for (int y = 0; y < 32; y++) {
+      for (int x = 0; x < 16; x++) {
+        const bool ink = reference_font.covers(glyph, x / 2, y / 2);
+        expected.setPixel(static_cast<unsigned>(48 + 16 * i + x), static_cast<unsigned>(64 + y),
+                          ink ? (i == 0 ? sf::Color::Yellow : sf::Color::White) : drawn[i].second);
+      }
+    }
+  }
+  EXPECT_EQ(differences(shot.copyToImage(), expected), "");
 }
 
 // A tile's pixels, made up so that every tile differs: white where covered.
