@@ -54,7 +54,7 @@ int Animation::draw(Vector position) {
   if (p_sprite == nullptr) {
     return 0;
   }
-  const int result = p_sprite->draw(index, position, p_sprite->getTransparency());
+  const int result = p_sprite->draw(index, position, p_sprite->getTransparencyCodePoint());
   if (slowdown_count == -1) {
     return result;
   }

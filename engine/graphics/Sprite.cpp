@@ -45,9 +45,16 @@ void Sprite::setSlowdown(int new_sprite_slowdown) { slowdown = new_sprite_slowdo
 
 int Sprite::getSlowdown() const { return slowdown; }
 
-void Sprite::setTransparency(char new_transparency) { transparency = new_transparency; }
+void Sprite::setTransparency(char32_t new_transparency) {
+  // A char above 127 passed where char is signed arrives sign-extended.
+  transparency = new_transparency >= 0xFFFFFF80 ? new_transparency & 0xFF : new_transparency;
+}
 
-char Sprite::getTransparency() const { return transparency; }
+char Sprite::getTransparency() const {
+  return transparency < 0x100 ? static_cast<char>(static_cast<unsigned char>(transparency)) : 0;
+}
+
+char32_t Sprite::getTransparencyCodePoint() const { return transparency; }
 
 void Sprite::setLabel(std::string new_label) { label = std::move(new_label); }
 
@@ -73,8 +80,12 @@ Frame Sprite::getFrame(int frame_number) const {
   return frames[frame_number];
 }
 
-int Sprite::draw(int frame_number, Vector position, char transparency) const {
-  return getFrame(frame_number).draw(position, color, transparency);
+int Sprite::draw(int frame_number, Vector position, char32_t transparency) const {
+  // Drawn where it is held: a copy per draw would copy every cell and colour.
+  if (frame_number < 0 || frame_number >= frame_count) {
+    return 0;
+  }
+  return frames[frame_number].draw(position, color, transparency);
 }
 
 }  // namespace zp

@@ -1,5 +1,6 @@
 /// \class zp::Sprite
-/// A labelled, fixed-capacity stack of frames drawn in one colour. Owned by whoever
+/// A labelled, fixed-capacity stack of frames drawn in one colour, save for the
+/// cells that have colours of their own. Owned by whoever
 /// creates it (normally the resource manager); animations only point at it.
 ///
 /// Sprites are normally read from files with ResourceManager::loadSprite; one
@@ -52,10 +53,15 @@ class Sprite {
   void setSlowdown(int new_sprite_slowdown);
   /// The steps each frame is shown for.
   int getSlowdown() const;
-  /// Sets the character left undrawn, so that what lies below shows; 0 draws every cell.
-  void setTransparency(char new_transparency);
-  /// The character left undrawn, or 0.
+  /// Sets the character left undrawn, so that what lies below shows; 0 draws
+  /// every cell. Any code point; a char above 127 stands for that byte.
+  void setTransparency(char32_t new_transparency);
+  /// The character left undrawn as one byte, as frames of bytes hold it: the
+  /// code point when it is below U+0100, else 0 (getTransparencyCodePoint
+  /// gives any); 0 when there is none.
   char getTransparency() const;
+  /// The character left undrawn, any code point, or 0.
+  char32_t getTransparencyCodePoint() const;
   /// Sets the lookup name.
   void setLabel(std::string new_label);
   /// The lookup name; "[Undefined]" until set.
@@ -71,10 +77,11 @@ class Sprite {
   /// A copy of the frame, or the empty frame for an index out of range.
   Frame getFrame(int frame_number) const;
 
-  /// Draws one frame centred on position (world cells) in the sprite's colour,
-  /// as Frame::draw does: 0, or -1 when a character failed to draw. A frame out
-  /// of range draws nothing and returns 0.
-  int draw(int frame_number, Vector position, char transparency) const;
+  /// Draws one frame centred on position (world cells) in the sprite's colour
+  /// where its cells have none of their own, as Frame::draw does: 0, or -1
+  /// when a character failed to draw. A frame out of range draws nothing and
+  /// returns 0.
+  int draw(int frame_number, Vector position, char32_t transparency) const;
 
  private:
   int width;
@@ -83,7 +90,7 @@ class Sprite {
   int frame_count;
   Color color;
   int slowdown;
-  char transparency;
+  char32_t transparency;
   std::unique_ptr<Frame[]> frames;
   std::string label;
 };

@@ -94,4 +94,26 @@ TEST_F(SpriteTest, SpriteWithoutRoomRefusesEveryFrame) {
   EXPECT_EQ(messages().size(), 1u);
 }
 
+// A byte above 127 passed as a char stays that byte both ways; a code point
+// past one byte has no char form.
+TEST_F(SpriteTest, TransparencyIsACodePointAndAByteWhereOneHoldsIt) {
+  struct Case {
+    char32_t set;
+    char as_char;
+    char32_t code_point;
+  };
+  const Case cases[] = {
+      {U'#', '#', U'#'},
+      {static_cast<char32_t>('\xe9'), '\xe9', 0xE9},
+      {U'░', 0, U'░'},
+      {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    zp::Sprite sprite(1);
+    sprite.setTransparency(c.set);
+    EXPECT_EQ(sprite.getTransparency(), c.as_char) << static_cast<unsigned long>(c.set);
+    EXPECT_EQ(sprite.getTransparencyCodePoint(), c.code_point) << static_cast<unsigned long>(c.set);
+  }
+}
+
 }  // namespace

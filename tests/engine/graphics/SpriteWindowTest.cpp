@@ -103,4 +103,20 @@ TEST_F(SpriteWindowTest, SpriteDrawsTheRequestedFrameInItsColour) {
   EXPECT_EQ(countPixels(capture(), whole(), sf::Color::Black), 1024 * 768);
 }
 
+// A cell's own background fills the cell and its own ink draws the glyph; the
+// other cells keep the sprite's colour on the window's background.
+TEST_F(SpriteWindowTest, CellsWithColoursOfTheirOwnShowThem) {
+  const zp::Rgba none;
+  const zp::Frame frame(3, 1, U"MM ", {none, zp::Rgba(0, 0, 255), none}, {none, none, zp::Rgba(0, 255, 0)});
+  ASSERT_EQ(frame.draw(zp::Vector(10, 5), zp::YELLOW, 0), 0);
+  const sf::Image image = capture();
+  const sf::IntRect left = cellsBackground(9, 5, 1, 1);
+  const sf::IntRect right = cellsBackground(11, 5, 1, 1);
+  EXPECT_GT(countPixels(image, left, sf::Color::Red), 200);
+  EXPECT_GE(countPixels(image, zp_test::cellArea(9, 5), sf::Color::Yellow), 10);
+  EXPECT_GE(countPixels(image, zp_test::cellArea(10, 5), sf::Color::Blue), 10);
+  EXPECT_EQ(countPixels(image, zp_test::cellArea(10, 5), sf::Color::Yellow), 0);
+  EXPECT_EQ(countPixels(image, right, sf::Color::Green), right.width * right.height);
+}
+
 }  // namespace
