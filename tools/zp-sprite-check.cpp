@@ -1,8 +1,9 @@
 // Checks sprite files with the engine's own loader, for people who draw them:
 //   zp-sprite-check FILE...
 // Prints the loader's messages for each file, a warning for each header line
-// the loader does not use (a misspelt key, such as "colour"), and one verdict
-// line per file; exits 0 only when every file loaded.
+// the loader does not use (a misspelt key, such as "colour") and for each
+// palette letter that no colour layer uses, and one verdict line per file;
+// exits 0 only when every file loaded.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,9 +92,18 @@ int main(int argc, char** argv) {
     const std::string opened = "RM::loadSprite(): Opened file '" + std::string(argv[i]) + "'.";
     bool in_unused = false;
     std::vector<std::string> unused;
+    std::vector<std::string> palette_warnings;
+    const std::string unused_letter = "RM::loadSprite(): Warning! Palette letter '";
     while (std::getline(log_in, line)) {
       const std::string text = message(line);
       if (text == opened) continue;
+      // "...letter 'x' (line N) is used in no layer.": the letter and the line.
+      int letter_line = 0;
+      char letter = 0;
+      if (text.compare(0, unused_letter.size(), unused_letter) == 0 &&
+          std::sscanf(text.c_str() + unused_letter.size(), "%c' (line %d)", &letter, &letter_line) == 2)
+        palette_warnings.push_back(std::string(argv[i]) + ":" + std::to_string(letter_line) +
+                                   ": warning: palette letter '" + letter + "' is used in no colour layer");
       // The unused lines follow their heading, each as a tab and the line quoted.
       if (in_unused && text.size() >= 3 && text[0] == '\t' && text[1] == '\'' && text.back() == '\'')
         unused.push_back(text.substr(2, text.size() - 3));
@@ -106,12 +116,14 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < unused.size(); k++)
       std::printf("%s:%d: warning: '%s' has no header key the loader knows; the line is ignored\n", argv[i],
                   numbers[k], unused[k].c_str());
+    for (const std::string& warning : palette_warnings) std::printf("%s\n", warning.c_str());
+    const size_t warnings = unused.size() + palette_warnings.size();
     if (!loaded)
       std::printf("%s: FAILED\n", argv[i]);
-    else if (unused.empty())
+    else if (warnings == 0)
       std::printf("%s: ok\n", argv[i]);
     else
-      std::printf("%s: ok, %d warning%s\n", argv[i], static_cast<int>(unused.size()), unused.size() == 1 ? "" : "s");
+      std::printf("%s: ok, %d warning%s\n", argv[i], static_cast<int>(warnings), warnings == 1 ? "" : "s");
     if (!loaded) failed++;
   }
   std::fflush(stdout);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
 #include <zephel/core/Color.h>
+#include <zephel/core/utf8.h>
 #include <zephel/graphics/Animation.h>
 #include <zephel/graphics/Sprite.h>
 
@@ -47,8 +50,9 @@ std::string trimmedEnd(const std::string& text) {
   return text.substr(0, end);
 }
 
-// How the last frame read ended, for the words of a refusal.
-enum FrameFailure { FRAME_READ, FRAME_NO_DATA, FRAME_WIDTH, FRAME_NO_END };
+// How the last frame read ended, for the words of a refusal; FRAME_REFUSED
+// when the reader has named the line and the reason itself (failAt).
+enum FrameFailure { FRAME_READ, FRAME_NO_DATA, FRAME_WIDTH, FRAME_NO_END, FRAME_REFUSED };
 FrameFailure frame_failure = FRAME_READ;
 int frame_rows_read = 0;
 int frame_row_width = 0;
@@ -58,6 +62,150 @@ int frame_row_width = 0;
 int body_front_line = 0;
 int frame_end_as_row = 0;
 int frame_rows_before_end = 0;
+// The row read last holds wide characters, its width counted in columns.
+bool frame_row_has_wide = false;
+// The frame being read (from 1) and the file line that closes the body, for
+// the words of a refusal.
+int frame_number = 0;
+int body_closing_line = 0;
+
+// The header's palette: the colours that the letters of colour layers name.
+using Palette = std::map<char, Rgba>;
+// The palette's letters in file order with their lines, and those that some
+// layer used: a letter that none uses is worth a warning.
+std::vector<std::pair<char, int>> palette_lines;
+std::set<char> letters_used;
+
+// A frame may be followed by layers of colour letters, each introduced by its
+// marker line, before its "end" line.
+const char* const INK_MARKER = "color";
+const char* const PAPER_MARKER = "background";
+
+// Every line of a section is UTF-8, or the section is refused naming the
+// first line that is not and the offset of its first bad byte.
+bool sectionIsUtf8(const std::list<std::string>& lines, int first_line) {
+  int line = first_line;
+  for (const std::string& text : lines) {
+    size_t bad_offset = 0;
+    if (!isUtf8(text, bad_offset)) {
+      failAt(line, "not UTF-8 at byte " + std::to_string(bad_offset));
+      return false;
+    }
+    line++;
+  }
+  return true;
+}
+
+// Reads "palette LETTER COLOUR" lines (any separator after the key, as for
+// every key) into palette; false, with the line and the reason set, at the
+// first that is not one.
+bool readPalette(const std::vector<std::string>& section, int first_line, Palette& palette) {
+  const std::string key = "palette";
+  std::map<char, int> defined_on;
+  palette_lines.clear();
+  for (size_t i = 0; i < section.size(); i++) {
+    const std::string& line = section[i];
+    if (line.compare(0, key.size(), key) != 0) continue;
+    const int file_line_of = first_line + static_cast<int>(i);
+    const std::string value = line.size() > key.size() + 1 ? trimmedEnd(line.substr(key.size() + 1)) : "";
+    const size_t gap = value.find_first_of(" \t");
+    const std::string letter = value.substr(0, gap);
+    const size_t colour_start = gap == std::string::npos ? std::string::npos : value.find_first_not_of(" \t", gap);
+    const std::string colour = colour_start == std::string::npos ? "" : value.substr(colour_start);
+    if (letter.empty()) {
+      failAt(file_line_of, "a palette line is 'palette', a letter and a colour, as in 'palette r #ff4000'");
+      return false;
+    }
+    if (letter.size() != 1 || letter[0] < '!' || letter[0] > '~' || letter[0] == '.') {
+      failAt(file_line_of, "palette letter '" + letter + "' is not one ASCII letter, digit or sign other than '.'");
+      return false;
+    }
+    if (colour.empty()) {
+      failAt(file_line_of, "palette letter '" + letter + "' has no colour");
+      return false;
+    }
+    Rgba rgba;
+    if (!colorFromText(colour, rgba)) {
+      failAt(file_line_of, "unknown colour '" + colour + "' for palette letter '" + letter +
+                               "' (black to white, #rrggbb or #rrggbbaa)");
+      return false;
+    }
+    const auto earlier = defined_on.find(letter[0]);
+    if (earlier != defined_on.end()) {
+      failAt(file_line_of, "palette letter '" + letter + "' is given twice (first on line " +
+                               std::to_string(earlier->second) + ")");
+      return false;
+    }
+    defined_on[letter[0]] = file_line_of;
+    palette[letter[0]] = rgba;
+    palette_lines.emplace_back(letter[0], file_line_of);
+  }
+  return true;
+}
+
+// One layer of colour letters after its marker line: height rows of width
+// letters, each '.' or a space (none of its own) or a letter of the palette.
+// False, with the line and the reason set, when the rows are not that.
+bool readLayer(std::list<std::string>& lines, int width, int height, const Palette& palette, const char* marker,
+               std::vector<Rgba>& layer) {
+  LogManager& log = LogManager::getInstance();
+  const std::string frame_name = "frame " + std::to_string(frame_number);
+  const std::string rows_name = std::string(marker) + " rows of " + frame_name;
+  layer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), Rgba());
+  for (int row = 0; row < height; row++) {
+    if (lines.empty()) {
+      log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
+      failAt(body_closing_line, "the body ends inside the " + rows_name + ", after " + std::to_string(row) +
+                                    (row == 1 ? " row" : " rows"));
+      return false;
+    }
+    const std::string& line = lines.front();
+    line_number++;
+    // A layer shorter than the header's height runs into the next marker or
+    // the end line, which then reads as a row of strange letters.
+    const bool ends_early = line == "end" || line == INK_MARKER || line == PAPER_MARKER;
+    auto endsHere = [&]() {
+      failAt(body_front_line, "the " + rows_name + " end here after " + std::to_string(row) + " of the header's " +
+                                  std::to_string(height) + " rows");
+      return false;
+    };
+    std::u32string letters;
+    size_t bad_offset = 0;
+    if (!decodeUtf8(line, letters, bad_offset)) {
+      failAt(body_front_line, "not UTF-8 at byte " + std::to_string(bad_offset));
+      return false;
+    }
+    const int columns = columnsOf(letters);
+    if (columns != width) {
+      if (ends_early) return endsHere();
+      failAt(body_front_line, std::string(marker) + " row " + std::to_string(row + 1) + " of " + frame_name + " is " +
+                                  std::to_string(columns) + " characters wide, the header's width is " +
+                                  std::to_string(width));
+      return false;
+    }
+    int column = 0;
+    for (const char32_t letter : letters) {
+      // Only a wide letter takes two columns, and no palette letter is wide.
+      const int at = column;
+      column += columnsOf(letter);
+      if (letter == U'.' || letter == U' ') continue;
+      const auto entry = letter < 0x80 ? palette.find(static_cast<char>(letter)) : palette.end();
+      if (entry == palette.end()) {
+        if (ends_early) return endsHere();
+        failAt(body_front_line, "letter '" + encodeUtf8(letter) + "' in " + marker + " row " +
+                                    std::to_string(row + 1) + " of " + frame_name + " is not in the palette");
+        return false;
+      }
+      layer[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(at)] = entry->second;
+      letters_used.insert(entry->first);
+    }
+    lines.pop_front();
+    body_front_line++;
+  }
+  return true;
+}
+
+Frame readFrameWith(std::list<std::string>& lines, int width, int height, const Palette& palette);
 
 // Every line that begins with key is taken; the last one's value wins. A line
 // that is the key alone has no value, which counts as the key being missing.
@@ -221,15 +369,22 @@ std::string matchLineStr(std::list<std::string>& lines, std::string key) {
 }
 
 Frame readFrame(std::list<std::string>& lines, int width, int height) {
+  return readFrameWith(lines, width, height, Palette());
+}
+
+namespace {
+
+Frame readFrameWith(std::list<std::string>& lines, int width, int height, const Palette& palette) {
   LogManager& log = LogManager::getInstance();
   frame_failure = FRAME_NO_DATA;
   frame_rows_read = 0;
   frame_end_as_row = 0;
+  frame_row_has_wide = false;
   if (lines.empty()) {
     log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
     return Frame();
   }
-  std::string data;
+  std::u32string code_points;
   for (int row = 0; row < height; row++) {
     if (lines.empty()) {
       log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
@@ -237,42 +392,87 @@ Frame readFrame(std::list<std::string>& lines, int width, int height) {
     }
     const std::string& line = lines.front();
     line_number++;
-    if (line == "end" && frame_end_as_row == 0) {
+    // With a palette, a layer's marker where a row should be ends a short
+    // frame too.
+    const bool marker = !palette.empty() && (line == INK_MARKER || line == PAPER_MARKER);
+    if ((line == "end" || marker) && frame_end_as_row == 0) {
       frame_end_as_row = body_front_line;
       frame_rows_before_end = frame_rows_read;
     }
-    if (static_cast<long long>(line.size()) != width) {
-      log.writeLog("\tError! Line %d: Line length is %d (frame width is %d).", line_number,
-                   static_cast<int>(std::min<size_t>(line.size(), INT_MAX)), width);
-      log.writeLog("\tLine %d: '%s'", line_number, line.c_str());
-      frame_failure = FRAME_WIDTH;
-      frame_row_width = static_cast<int>(std::min<size_t>(line.size(), INT_MAX));
+    std::u32string row_points;
+    size_t bad_offset = 0;
+    if (!decodeUtf8(line, row_points, bad_offset)) {
+      failAt(body_front_line, "not UTF-8 at byte " + std::to_string(bad_offset));
+      frame_failure = FRAME_REFUSED;
       return Frame();
     }
-    data += line;
+    // A row is as wide as the cells it takes: a wide character takes two.
+    const int columns = columnsOf(row_points);
+    if (columns != width) {
+      log.writeLog("\tError! Line %d: Line length is %d (frame width is %d).", line_number, columns, width);
+      log.writeLog("\tLine %d: '%s'", line_number, line.c_str());
+      frame_failure = FRAME_WIDTH;
+      frame_row_width = columns;
+      frame_row_has_wide = static_cast<size_t>(columns) != row_points.size();
+      return Frame();
+    }
+    code_points += row_points;
     lines.pop_front();
     body_front_line++;
     frame_rows_read++;
   }
-  if (lines.empty()) {
-    log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
-    return Frame();
+  const std::string frame_name = "frame " + std::to_string(frame_number);
+  std::vector<Rgba> inks;
+  std::vector<Rgba> papers;
+  while (true) {
+    if (lines.empty()) {
+      log.writeLog("\tError! Line %d: No more frame data.", line_number + 1);
+      return Frame();
+    }
+    const std::string& line = lines.front();
+    if (line == "end") break;
+    const bool ink_layer = line == INK_MARKER;
+    if (!ink_layer && line != PAPER_MARKER) {
+      line_number++;
+      log.writeLog("\tError! Line %d: Expected '%s'.", line_number, "end");
+      log.writeLog("\tLine %d: '%s'", line_number, line.c_str());
+      frame_failure = FRAME_NO_END;
+      if (!inks.empty() || !papers.empty()) {
+        // After a layer, it is the layer that went on too long.
+        failAt(body_front_line, "the colour rows of " + frame_name + " are more than the header's height of " +
+                                    std::to_string(height) + ", or no 'end' line follows them");
+        frame_failure = FRAME_REFUSED;
+      }
+      return Frame();
+    }
+    frame_failure = FRAME_REFUSED;
+    std::vector<Rgba>& layer = ink_layer ? inks : papers;
+    if (palette.empty()) {
+      failAt(body_front_line, frame_name + " has " + line + " rows, but the header has no palette lines to name them");
+      return Frame();
+    }
+    if (!layer.empty()) {
+      failAt(body_front_line, frame_name + " has a second layer of " + line + " rows");
+      return Frame();
+    }
+    const char* marker = ink_layer ? INK_MARKER : PAPER_MARKER;
+    line_number++;
+    lines.pop_front();
+    body_front_line++;
+    if (!readLayer(lines, width, height, palette, marker, layer)) return Frame();
+    frame_failure = FRAME_NO_DATA;
   }
   line_number++;
-  if (lines.front() != "end") {
-    log.writeLog("\tError! Line %d: Expected '%s'.", line_number, "end");
-    log.writeLog("\tLine %d: '%s'", line_number, lines.front().c_str());
-    frame_failure = FRAME_NO_END;
-    return Frame();
-  }
   lines.pop_front();
   body_front_line++;
   frame_failure = FRAME_READ;
   // A frame without rows has no characters: it is the empty frame, which the
   // loader refuses.
-  if (data.empty()) return Frame();
-  return Frame(width, height, data);
+  if (code_points.empty()) return Frame();
+  return Frame(width, height, code_points, std::move(inks), std::move(papers));
 }
+
+}  // namespace
 
 ResourceManager::ResourceManager() { setType("ResourceManager"); }
 
@@ -356,6 +556,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   }
   const int header_first = section_first_line;
   const int header_end = file_line;
+  if (!sectionIsUtf8(header, header_first)) return refuseAtFailure();
   const std::vector<std::string> header_lines(header.begin(), header.end());
 
   const char* required[] = {"frames", "width", "height"};
@@ -376,10 +577,14 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "color");
     color_name = "default";
   }
-  char transparency = 0;
+  char32_t transparency = 0;
   const std::string transparency_value = matchLineStr(header, "transparency");
   if (!transparency_value.empty()) {
-    transparency = transparency_value[0];
+    // Its first code point; the header is known to be UTF-8.
+    std::u32string code_points;
+    size_t bad_offset = 0;
+    decodeUtf8(transparency_value, code_points, bad_offset);
+    if (!code_points.empty()) transparency = code_points[0];
   } else {
     log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "transparency");
   }
@@ -388,6 +593,11 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     log.writeLog(5, "RM::loadSprite(): Warning! No '%s' in header.", "slowdown");
     slowdown = 0;
   }
+  Palette palette;
+  if (!readPalette(header_lines, header_first, palette)) return refuseAtFailure();
+  const size_t before_palette = header.size();
+  header.remove_if([](const std::string& line) { return line.compare(0, 7, "palette") == 0; });
+  line_number += static_cast<int>(before_palette - header.size());
   if (!header.empty()) {
     log.writeLog(1, "RM::loadSprite(): Warning! Unused HEADER lines:");
     for (const std::string& line : header) log.writeLog(1, "\t'%s'", line.c_str());
@@ -399,7 +609,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   log.writeLog(5, "\t      Height: %d", height);
   log.writeLog(5, "\t    Slowdown: %d", slowdown);
   if (transparency != 0) {
-    log.writeLog(5, "\tTransparency: %c", transparency);
+    log.writeLog(5, "\tTransparency: %s", encodeUtf8(transparency).c_str());
   } else {
     log.writeLog(5, "\tTransparency: (none)");
   }
@@ -412,6 +622,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   }
   const int body_first = section_first_line;
   const int body_end = file_line;
+  if (!sectionIsUtf8(body, body_first)) return refuseAtFailure();
 
   // Every frame that loads takes height rows and an "end" line from the body,
   // so no more frames than that can ever be added: room beyond it would only
@@ -447,11 +658,15 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
 
   line_number--;
   body_front_line = body_first;
+  body_closing_line = body_end;
+  letters_used.clear();
   for (int i = 0; i < frames; i++) {
     const int frame_first = body_front_line;
-    Frame frame = readFrame(body, width, height);
+    frame_number = i + 1;
+    Frame frame = readFrameWith(body, width, height, palette);
     if (frame.getData().empty()) {
       log.writeLog("RM::loadSprite(): Error! No frame data to add.");
+      if (frame_failure == FRAME_REFUSED) return refuseAtFailure();
       const std::string frame_name = "frame " + std::to_string(i + 1);
       const std::string rows_read = std::to_string(frame_rows_read) + (frame_rows_read == 1 ? " row" : " rows");
       if (frame_end_as_row != 0)
@@ -460,8 +675,10 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
       switch (frame_failure) {
         case FRAME_WIDTH:
           return refuse(body_front_line, "row " + std::to_string(frame_rows_read + 1) + " of " + frame_name + " is " +
-                                             std::to_string(frame_row_width) + " characters wide, the header's width is " +
-                                             std::to_string(width));
+                                             std::to_string(frame_row_width) +
+                                             (frame_row_has_wide ? " columns wide (a wide character takes two)"
+                                                                 : " characters wide") +
+                                             ", the header's width is " + std::to_string(width));
         case FRAME_NO_END:
           return refuse(body_front_line, frame_name + " has more rows than the header's height of " +
                                              std::to_string(height) + ", or no 'end' line after them");
@@ -496,6 +713,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     if (failure_line == 0) failAt(file_line, "the FOOTER section is empty");
     return refuseAtFailure();
   }
+  if (!sectionIsUtf8(footer, section_first_line)) return refuseAtFailure();
   const std::string version = matchLineStr(footer, "version");
   if (version.empty()) {
     log.writeLog("RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).", "version", line_number);
@@ -505,13 +723,23 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     log.writeLog(1, "RM::loadSprite(): Warning! Unused FOOTER lines:");
     for (const std::string& line : footer) log.writeLog(1, "\t'%s'", line.c_str());
   }
+  for (const auto& letter : palette_lines) {
+    if (letters_used.count(letter.first) == 0)
+      log.writeLog(1, "RM::loadSprite(): Warning! Palette letter '%c' (line %d) is used in no layer.", letter.first,
+                   letter.second);
+  }
 
   log.writeLog(15, "Sprite '%s' frames:", label.c_str());
   for (int k = 0; k < p_sprite->getFrameCount(); k++) {
     log.writeLog(15, "Frame %d:", k + 1);
-    const std::string data = p_sprite->getFrame(k).getData();
-    for (size_t row = 0; row < static_cast<size_t>(height); row++) {
-      log.writeLog(15, "\t%s", data.substr(row * width, width).c_str());
+    const Frame frame = p_sprite->getFrame(k);
+    for (int row = 0; row < height; row++) {
+      std::string text;
+      for (int column = 0; column < width; column++) {
+        const char32_t c = frame.getCharacter(column, row);
+        if (c != 0) text += encodeUtf8(c);
+      }
+      log.writeLog(15, "\t%s", text.c_str());
     }
   }
   sprites.next() = std::move(p_sprite);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <zephel/core/LogManager.h>
+#include <zephel/core/utf8.h>
 #include <zephel/graphics/Sprite.h>
 #include <zephel/resources/ResourceManager.h>
 
@@ -43,8 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p_sprite == nullptr || p_sprite->getFrameCount() < 1) std::abort();
     for (int i = 0; i < p_sprite->getFrameCount(); i++) {
       const zp::Frame frame = p_sprite->getFrame(i);
+      // Whole: UTF-8 whose code points fill every cell, wide ones two.
+      std::u32string code_points;
+      size_t bad_offset = 0;
       if (frame.getWidth() != p_sprite->getWidth() || frame.getHeight() != p_sprite->getHeight() ||
-          frame.getData().size() != static_cast<size_t>(frame.getWidth()) * frame.getHeight())
+          !zp::decodeUtf8(frame.getData(), code_points, bad_offset) ||
+          zp::columnsOf(code_points) != frame.getWidth() * frame.getHeight())
         std::abort();
     }
   }

@@ -2,9 +2,11 @@
 /// Loads the game's sprites, sounds and music once and hands them out by label.
 /// The one instance owns every sprite it loaded and every sound and music slot.
 ///
-/// A sprite file has a header, a body of frames, each followed by "end", and a
-/// footer; color ("black" to "white"), transparency (one character left
-/// undrawn) and slowdown (steps per frame) may be left out:
+/// A sprite file is UTF-8 text: a header, a body of frames, each followed by
+/// "end", and a footer; color ("black" to "white"), transparency (one
+/// character left undrawn) and slowdown (steps per frame) may be left out. A
+/// frame row holds width columns; a wide character (zp::columnsOf 2) takes
+/// two:
 /// \code{.unparsed}
 /// <HEADER>
 /// frames 2
@@ -17,6 +19,35 @@
 /// (o)
 /// end
 /// (O)
+/// end
+/// </BODY>
+/// <FOOTER>
+/// version 1
+/// </FOOTER>
+/// \endcode
+/// Cells may have colours of their own. Header lines "palette LETTER COLOUR"
+/// (a colour name, "#rrggbb" or "#rrggbbaa") name colours by letters; after a
+/// frame's rows, a line "color" and height rows of letters give the cells'
+/// ink, a line "background" and height rows their backgrounds, before "end".
+/// '.' or a space stands for the sprite's colour, or for no background:
+/// \code{.unparsed}
+/// <HEADER>
+/// frames 1
+/// width 3
+/// height 2
+/// color white
+/// palette r #ff4000
+/// palette b blue
+/// </HEADER>
+/// <BODY>
+/// <o>
+/// [_]
+/// color
+/// rrr
+/// .r.
+/// background
+/// ...
+/// bbb
 /// end
 /// </BODY>
 /// <FOOTER>
@@ -80,7 +111,13 @@ class ResourceManager : public Manager {
   /// "RM::loadSprite(): Error! Missing '%s' in FOOTER (line %d).". The last
   /// reason, just before the not-loaded line, names the file, the line of the
   /// file where reading stopped and why, in words:
-  /// "RM::loadSprite(): Error! '%s' line %d: %s.".
+  /// "RM::loadSprite(): Error! '%s' line %d: %s.". Some refusals have that
+  /// line alone: a line that is not UTF-8 ("not UTF-8 at byte N", N counted
+  /// from 0), a bad palette line (no letter or colour, an unknown colour, a
+  /// letter given twice), colour rows of the wrong size, a letter that the
+  /// palette does not name, and colour rows without a palette.
+  /// A palette letter that no layer uses is a level-1 warning,
+  /// "RM::loadSprite(): Warning! Palette letter '%c' (line %d) is used in no layer.".
   ///
   /// Files are read as editors save them: the last line needs no line feed,
   /// lines may end in a carriage return, and spaces and tabs after a section's
@@ -169,8 +206,9 @@ int matchLineInt(std::list<std::string>& lines, std::string key);
 /// The text of the last line that begins with key, after one separator
 /// character; every matching line is removed. "" when there is none.
 std::string matchLineStr(std::list<std::string>& lines, std::string key);
-/// Takes one frame and its "end" line from the front of the body lines; the
-/// empty frame when they do not hold one, with
+/// Takes one frame and its "end" line from the front of the body lines, its
+/// rows UTF-8 and as wide as width in columns; the empty frame when they do
+/// not hold one (nor colour rows, which need a palette), with
 /// `"\tError! Line %d: No more frame data."`,
 /// `"\tError! Line %d: Line length is %d (frame width is %d)."` or
 /// `"\tError! Line %d: Expected '%s'."` (the last two followed by the line itself).

@@ -7,10 +7,14 @@
 
 #include <zephel/core/Color.h>
 #include <zephel/core/Config.h>
+#include <zephel/graphics/Animation.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Frame.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/resources/ResourceManager.h>
 #include "graphics/HeadlessDisplay.h"
 #include "LogCapture.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ class FrameDrawing : public zp_test::LogCapture {
     ASSERT_NE(p_headless, nullptr);
   }
   void TearDown() override {
+    zp::ResourceManager::getInstance().shutDown();
     display().shutDown();
     zp::Config::getInstance().reset();
     LogCapture::TearDown();
@@ -163,6 +168,32 @@ TEST_F(FrameBuilding, CodePointsAndColoursMustFillTheFrameRowByRowOrTheFrameIsEm
   EXPECT_EQ(good.getPaper(2, 1), ROOF);
   EXPECT_EQ(good.getInk(2, 1), NONE);
   EXPECT_EQ(good.getPaper(3, 0), NONE);
+}
+
+// The file's layers reach the screen through the sprite and its animation.
+TEST_F(FrameDrawing, ALoadedSpritesLayersAreWhatAnAnimationDraws) {
+  const std::string path = zp_test::writeFile(
+      "hut.txt", "<HEADER>\nframes 1\nwidth 3\nheight 2\ncolor cyan\ntransparency ~\npalette r #ff4000\n"
+                 "palette b #2814a0\n</HEADER>\n<BODY>\n<^>\n~漢\ncolor\n.r.\n...\nbackground\nbbb\n...\nend\n"
+                 "</BODY>\n<FOOTER>\nversion 1\n</FOOTER>\n");
+  zp::ResourceManager& rm = zp::ResourceManager::getInstance();
+  ASSERT_EQ(rm.startUp(), 0);
+  ASSERT_EQ(rm.loadSprite(path, "hut"), 0);
+  zp::Animation animation;
+  animation.setSprite(rm.getSprite("hut"));
+  animation.draw(zp::Vector(10, 5.5f));
+  display().presentFrame();
+  const sf::Color cyan = sfml(zp::CYAN);
+  EXPECT_EQ(cell(9, 5).ch, U'<');
+  EXPECT_EQ(cell(9, 5).color, cyan);
+  EXPECT_EQ(cell(9, 5).background, sfml(ROOF));
+  EXPECT_EQ(cell(10, 5).color, sfml(EMBER));
+  EXPECT_EQ(cell(10, 5).background, sfml(ROOF));
+  EXPECT_EQ(cell(9, 6).ch, 0u);  // transparent
+  EXPECT_EQ(cell(10, 6).ch, U'漢');
+  EXPECT_EQ(cell(10, 6).color, cyan);
+  EXPECT_EQ(cell(10, 6).background, sf::Color::Transparent);
+  EXPECT_TRUE(cell(11, 6).wide_tail);
 }
 
 }  // namespace

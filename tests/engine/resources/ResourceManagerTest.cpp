@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/Color.h>
+#include <zephel/core/utf8.h>
+#include <zephel/graphics/Frame.h>
 #include <zephel/graphics/Sprite.h>
 #include <zephel/resources/ResourceManager.h>
 #include "ResourceFixture.h"
@@ -474,6 +477,240 @@ TEST_F(UnstartedResourceManager, RefusesEveryLoad) {
   EXPECT_EQ(messages(), Lines(3, "ResourceManager not started!"));
 }
 
+// The example's frames as UTF-8: a row is as wide as the columns its code
+// points take, a wide character two of them, and the transparency is one code
+// point.
+TEST_F(SpriteLoading, Utf8RowsAreCodePointsAndWideCharactersTakeTwoColumns) {
+  struct Case {
+    const char* name;
+    int width;
+    std::string transparency;  // the header's value; empty for none
+    std::string row;
+    std::u32string cells;  // each column's code point, 0 under a wide character's right half
+  };
+  const Case cases[] = {
+      {"box drawing", 3, "", "┌─┐", U"┌─┐"},
+      {"letters of two bytes", 5, "", "Größe", U"Größe"},
+      {"a wide character takes two columns", 4, "", "漢字", {U'漢', 0, U'字', 0}},
+      {"wide and narrow mixed", 4, "", "a漢b", {U'a', U'漢', 0, U'b'}},
+      {"a transparency of three bytes", 3, "░", "░▓░", U"░▓░"},
+      {"a wide transparency", 3, "字", "字o", {U'字', 0, U'o'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rm().shutDown();
+    ASSERT_EQ(rm().startUp(), 0);
+    Lines file = {"<HEADER>", "frames 1", "width " + std::to_string(c.width), "height 1"};
+    if (!c.transparency.empty()) file.push_back("transparency " + c.transparency);
+    const Lines rest = {"</HEADER>", "<BODY>", c.row, "end", "</BODY>", "<FOOTER>", "version 1", "</FOOTER>"};
+    file.insert(file.end(), rest.begin(), rest.end());
+    EXPECT_EQ(load(joined(file), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+    zp::Sprite* p_sprite = rm().getSprite("s");
+    ASSERT_NE(p_sprite, nullptr);
+    const zp::Frame frame = p_sprite->getFrame(0);
+    EXPECT_EQ(frame.getWidth(), c.width);
+    EXPECT_EQ(frame.getData(), c.row);
+    std::u32string cells;
+    for (int x = 0; x < c.width; x++) cells += frame.getCharacter(x, 0);
+    EXPECT_EQ(cells, c.cells);
+    std::u32string transparency;
+    size_t bad = 0;
+    ASSERT_TRUE(zp::decodeUtf8(c.transparency, transparency, bad));
+    EXPECT_EQ(p_sprite->getTransparencyCodePoint(), transparency.empty() ? 0 : transparency[0]);
+  }
+}
+
+// A sprite with a colour layer and a background layer on its first frame;
+// its second frame has neither. File lines as numbered.
+const Lines LAYERED = {"<HEADER>",    // 1
+                       "frames 2",    // 2
+                       "width 3",     // 3
+                       "height 1",    // 4
+                       "palette r #ff4000",  // 5
+                       "palette b blue",     // 6
+                       "</HEADER>",   // 7
+                       "<BODY>",      // 8
+                       "-o-",         // 9
+                       "color",       // 10
+                       "r.r",         // 11
+                       "background",  // 12
+                       "bb ",         // 13
+                       "end",         // 14
+                       "(o)",         // 15
+                       "end",         // 16
+                       "</BODY>",     // 17
+                       "<FOOTER>",    // 18
+                       "version 1",   // 19
+                       "</FOOTER>"};  // 20
+
+Lines replacedIn(Lines lines, size_t index, const std::string& line) {
+  lines[index] = line;
+  return lines;
+}
+
+Lines insertedIn(Lines lines, size_t index, const Lines& inserted) {
+  lines.insert(lines.begin() + static_cast<long>(index), inserted.begin(), inserted.end());
+  return lines;
+}
+
+Lines erasedIn(Lines lines, size_t first, size_t count) {
+  lines.erase(lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(first + count));
+  return lines;
+}
+
+// Each cell's ink and paper as the frames hold them, "." for none.
+TEST_F(SpriteLoading, ColourLayersGiveCellsTheirOwnInkAndBackground) {
+  const zp::Rgba none;
+  const zp::Rgba ember(0xff, 0x40, 0x00);
+  const zp::Rgba blue = zp::BLUE;
+  const zp::Rgba glass(0x00, 0x80, 0xff, 0x60);
+  struct Case {
+    const char* name;
+    Lines file;
+    std::vector<zp::Rgba> inks;    // of frame 1, row after row
+    std::vector<zp::Rgba> papers;  // of frame 1
+  };
+  const Case cases[] = {
+      {"ink and background", LAYERED, {ember, none, ember}, {blue, blue, none}},
+      {"ink alone", erasedIn(LAYERED, 11, 2), {ember, none, ember}, {none, none, none}},
+      {"background alone", erasedIn(LAYERED, 9, 2), {none, none, none}, {blue, blue, none}},
+      {"background before ink", insertedIn(erasedIn(LAYERED, 9, 2), 11, {"color", "r.r"}),
+       {ember, none, ember}, {blue, blue, none}},
+      {"a colour with alpha, spaces after the colour",
+       replacedIn(replacedIn(LAYERED, 5, "palette b #0080ff60  "), 12, "..b"),
+       {ember, none, ember}, {none, none, glass}},
+      {"letters, digits and signs", replacedIn(replacedIn(LAYERED, 4, "palette 7 #ff4000"), 10, "7 7"),
+       {ember, none, ember}, {blue, blue, none}},
+      {"a palette without layers", erasedIn(LAYERED, 9, 4), {none, none, none}, {none, none, none}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rm().shutDown();
+    ASSERT_EQ(rm().startUp(), 0);
+    EXPECT_EQ(load(joined(c.file), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+    zp::Sprite* p_sprite = rm().getSprite("s");
+    ASSERT_NE(p_sprite, nullptr);
+    ASSERT_EQ(p_sprite->getFrameCount(), 2);
+    const zp::Frame first = p_sprite->getFrame(0);
+    EXPECT_EQ(first.getData(), "-o-");
+    for (int x = 0; x < 3; x++) {
+      EXPECT_EQ(first.getInk(x, 0), c.inks[static_cast<size_t>(x)]) << "column " << x;
+      EXPECT_EQ(first.getPaper(x, 0), c.papers[static_cast<size_t>(x)]) << "column " << x;
+    }
+    const zp::Frame second = p_sprite->getFrame(1);
+    EXPECT_EQ(second.getData(), "(o)");
+    for (int x = 0; x < 3; x++) {
+      EXPECT_EQ(second.getInk(x, 0), none);
+      EXPECT_EQ(second.getPaper(x, 0), none);
+    }
+  }
+}
+
+TEST_F(SpriteLoading, ALayerUnderAWideCharacterColoursItByItsLeftHalf) {
+  const Lines file = {"<HEADER>", "frames 1", "width 3",  "height 2",  "palette g green", "palette r red",
+                      "</HEADER>", "<BODY>",  "漢a",      "b字",       "color",           "g.r",
+                      "rgg",       "end",     "</BODY>",  "<FOOTER>",  "version 1",       "</FOOTER>"};
+  EXPECT_EQ(load(joined(file), 0), Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+  zp::Sprite* p_sprite = rm().getSprite("s");
+  ASSERT_NE(p_sprite, nullptr);
+  const zp::Frame frame = p_sprite->getFrame(0);
+  EXPECT_EQ(frame.getCharacter(0, 0), U'漢');
+  EXPECT_EQ(frame.getCharacter(1, 0), 0u);
+  EXPECT_EQ(frame.getInk(0, 0), zp::Rgba(zp::GREEN));
+  EXPECT_EQ(frame.getInk(2, 0), zp::Rgba(zp::RED));
+  EXPECT_EQ(frame.getCharacter(1, 1), U'字');
+  EXPECT_EQ(frame.getInk(0, 1), zp::Rgba(zp::RED));
+  EXPECT_EQ(frame.getInk(1, 1), zp::Rgba(zp::GREEN));
+}
+
+// Text that is not UTF-8 anywhere in the file, rows too wide in columns,
+// broken palettes and layers: each refused with the line that says where and
+// why, after the lines that the frame reader writes where it has its own.
+TEST_F(SpriteLoading, BrokenUtf8AndLayersFailWithTheLineAndTheReason) {
+  const std::string not_loaded = "RM::loadSprite(): Sprite 's' not loaded.";
+  const std::string no_frame = "RM::loadSprite(): Error! No frame data to add.";
+  struct Case {
+    const char* name;
+    Lines file;
+    Lines expected;  // before the refusal
+    int line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a byte that starts no character in a row", replacedIn(EXAMPLE, 8, "-\xffo"), {}, 9, "not UTF-8 at byte 1"},
+      {"a character cut short in the header", replacedIn(EXAMPLE, 4, "color gr\xc3"), {}, 5,
+       "not UTF-8 at byte 8"},
+      {"an overlong form in the footer", replacedIn(EXAMPLE, 14, "version \xc0\xaf"), {}, 15,
+       "not UTF-8 at byte 8"},
+      {"a surrogate in a colour row", replacedIn(LAYERED, 10, "r\xed\xa0\x80r"), {}, 11, "not UTF-8 at byte 1"},
+      {"wide characters too wide for the row",
+       replacedIn(EXAMPLE, 8, "漢字"),
+       {"\tError! Line 9: Line length is 4 (frame width is 3).", "\tLine 9: '漢字'", no_frame},
+       9,
+       "row 1 of frame 1 is 4 columns wide (a wide character takes two), the header's width is 3"},
+      {"a colour row too wide", replacedIn(LAYERED, 10, "r.rr"), {no_frame}, 11,
+       "color row 1 of frame 1 is 4 characters wide, the header's width is 3"},
+      {"a background row too narrow", replacedIn(LAYERED, 12, "b"), {no_frame}, 13,
+       "background row 1 of frame 1 is 1 characters wide, the header's width is 3"},
+      {"a frame shorter than the height takes the marker as a row",
+       replacedIn(LAYERED, 3, "height 2"),
+       {"\tError! Line 10: Line length is 5 (frame width is 3).", "\tLine 10: 'color'", no_frame},
+       10,
+       "frame 1 ends here after 1 of the header's 2 rows"},
+      {"a colour layer shorter than the frame",
+       insertedIn(replacedIn(LAYERED, 3, "height 2"), 9, {"-o-"}),
+       {no_frame},
+       13,
+       "the color rows of frame 1 end here after 1 of the header's 2 rows"},
+      {"more colour rows than the height",
+       insertedIn(LAYERED, 11, {"rrr"}),
+       {"\tError! Line 12: Expected 'end'.", "\tLine 12: 'rrr'", no_frame},
+       12,
+       "the colour rows of frame 1 are more than the header's height of 1, or no 'end' line follows them"},
+      {"a letter that the palette does not name", replacedIn(LAYERED, 10, "rqr"), {no_frame}, 11,
+       "letter 'q' in color row 1 of frame 1 is not in the palette"},
+      {"a letter that is no ASCII", replacedIn(LAYERED, 12, "bßb"), {no_frame}, 13,
+       "letter 'ß' in background row 1 of frame 1 is not in the palette"},
+      {"a wide letter", replacedIn(LAYERED, 10, "r漢"), {no_frame}, 11,
+       "letter '漢' in color row 1 of frame 1 is not in the palette"},
+      {"a layer without a palette", erasedIn(LAYERED, 4, 2), {no_frame}, 8,
+       "frame 1 has color rows, but the header has no palette lines to name them"},
+      {"two colour layers", insertedIn(LAYERED, 11, {"color", "rrr"}), {no_frame}, 12,
+       "frame 1 has a second layer of color rows"},
+      {"the body ends inside the layer",
+       erasedIn(LAYERED, 12, 4),
+       {"\tError! Line 13: No more frame data.", no_frame},
+       13,
+       "the body ends inside the background rows of frame 1, after 0 rows"},
+      {"a palette colour that is no colour", replacedIn(LAYERED, 4, "palette r orange"), {}, 5,
+       "unknown colour 'orange' for palette letter 'r' (black to white, #rrggbb or #rrggbbaa)"},
+      {"a palette letter given twice", replacedIn(LAYERED, 5, "palette r blue"), {}, 6,
+       "palette letter 'r' is given twice (first on line 5)"},
+      {"a palette letter without a colour", replacedIn(LAYERED, 5, "palette b"), {}, 6,
+       "palette letter 'b' has no colour"},
+      {"a palette letter of two characters", replacedIn(LAYERED, 5, "palette bb blue"), {}, 6,
+       "palette letter 'bb' is not one ASCII letter, digit or sign other than '.'"},
+      {"the dot as a palette letter", replacedIn(LAYERED, 5, "palette . blue"), {}, 6,
+       "palette letter '.' is not one ASCII letter, digit or sign other than '.'"},
+      {"a palette line without letter", replacedIn(LAYERED, 5, "palette"), {}, 6,
+       "a palette line is 'palette', a letter and a colour, as in 'palette r #ff4000'"},
+      {"the line numbers of later frames stay right",
+       replacedIn(LAYERED, 14, "(oo)"),
+       {"\tError! Line 15: Line length is 4 (frame width is 3).", "\tLine 15: '(oo)'", no_frame},
+       15,
+       "row 1 of frame 2 is 4 characters wide, the header's width is 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines expected = c.expected;
+    expected.push_back("RM::loadSprite(): Error! '" + zp_test::tempDir() + "/sprite.txt' line " +
+                       std::to_string(c.line) + ": " + c.reason + ".");
+    expected.push_back(not_loaded);
+    EXPECT_EQ(load(joined(c.file), -1), expected);
+    EXPECT_EQ(rm().getSprite("s"), nullptr);
+  }
+}
+
 // Runs the sprite checker on the files and returns its exit status and all it
 // printed.
 int runSpriteCheck(const std::string& arguments, std::string& output) {
@@ -526,6 +763,73 @@ TEST(SpriteCheck, PrintsTheLoadersLinesAndAVerdictPerFileAndFailsIfOneFails) {
   output.clear();
   EXPECT_EQ(runSpriteCheck("", output), 2);
   EXPECT_EQ(output, "usage: zp-sprite-check FILE...\n");
+}
+
+// Colour layers through the checker: a good file, one with a letter no layer
+// uses, and one of each way a layer or its palette breaks, in one run.
+TEST(SpriteCheck, ChecksColourLayersAndTheirPalette) {
+  const std::string no_frame = "RM::loadSprite(): Error! No frame data to add.";
+  struct Case {
+    const char* file;
+    Lines lines;
+    Lines messages;  // between the loading line and the verdict, the file's name as FILE
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {"layered.txt", LAYERED, {"RM::loadSprite(): Sprite 'FILE' loaded."}, "ok"},
+      {"unused-letter.txt",
+       insertedIn(LAYERED, 6, {"palette g green"}),
+       {"RM::loadSprite(): Warning! Palette letter 'g' (line 7) is used in no layer.",
+        "RM::loadSprite(): Sprite 'FILE' loaded.",
+        "FILE:7: warning: palette letter 'g' is used in no colour layer"},
+       "ok, 1 warning"},
+      {"wide-layer.txt",
+       replacedIn(LAYERED, 10, "r.rr"),
+       {no_frame, "RM::loadSprite(): Error! 'FILE' line 11: color row 1 of frame 1 is 4 characters wide, the "
+                  "header's width is 3.",
+        "RM::loadSprite(): Sprite 'FILE' not loaded."},
+       "FAILED"},
+      {"unknown-letter.txt",
+       replacedIn(LAYERED, 12, "bxb"),
+       {no_frame, "RM::loadSprite(): Error! 'FILE' line 13: letter 'x' in background row 1 of frame 1 is not in the "
+                  "palette.",
+        "RM::loadSprite(): Sprite 'FILE' not loaded."},
+       "FAILED"},
+      {"bad-colour.txt",
+       replacedIn(LAYERED, 5, "palette b #12345"),
+       {"RM::loadSprite(): Error! 'FILE' line 6: unknown colour '#12345' for palette letter 'b' (black to white, "
+        "#rrggbb or #rrggbbaa).",
+        "RM::loadSprite(): Sprite 'FILE' not loaded."},
+       "FAILED"},
+      {"letter-twice.txt",
+       insertedIn(LAYERED, 6, {"palette r red"}),
+       {"RM::loadSprite(): Error! 'FILE' line 7: palette letter 'r' is given twice (first on line 5).",
+        "RM::loadSprite(): Sprite 'FILE' not loaded."},
+       "FAILED"},
+      {"no-palette.txt",
+       erasedIn(LAYERED, 4, 2),
+       {no_frame,
+        "RM::loadSprite(): Error! 'FILE' line 8: frame 1 has color rows, but the header has no palette lines to "
+        "name them.",
+        "RM::loadSprite(): Sprite 'FILE' not loaded."},
+       "FAILED"},
+  };
+  std::string arguments;
+  Lines expected;
+  for (const Case& c : cases) {
+    const std::string path = zp_test::writeFile(c.file, joined(c.lines));
+    arguments += " " + path;
+    expected.push_back("RM::loadSprite(): Loading sprite '" + path + "'.");
+    for (std::string line : c.messages) {
+      for (size_t at = line.find("FILE"); at != std::string::npos; at = line.find("FILE", at + path.size()))
+        line.replace(at, 4, path);
+      expected.push_back(line);
+    }
+    expected.push_back(path + ": " + c.verdict);
+  }
+  std::string output;
+  EXPECT_EQ(runSpriteCheck(arguments, output), 1);
+  EXPECT_EQ(output, joined(expected));
 }
 
 }  // namespace
