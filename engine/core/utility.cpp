@@ -173,6 +173,55 @@ std::string matchKeepingSpaces(const std::string& text, const std::string& key) 
   return result;
 }
 
+namespace {
+
+// The bytes that match() would lose or split at, and the escape's own sign.
+bool needsEscape(unsigned char c) { return std::isspace(c) || c == ',' || c == ':' || c == '%'; }
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string escapeValue(const std::string& text) {
+  static const char DIGITS[] = "0123456789ABCDEF";
+  std::string value;
+  value.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (!needsEscape(byte)) {
+      value += c;
+      continue;
+    }
+    value += '%';
+    value += DIGITS[byte >> 4];
+    value += DIGITS[byte & 0x0F];
+  }
+  return value;
+}
+
+std::string unescapeValue(const std::string& value) {
+  std::string text;
+  text.reserve(value.size());
+  for (size_t i = 0; i < value.size(); i++) {
+    if (value[i] == '%' && i + 2 < value.size()) {
+      const int high = hexDigit(value[i + 1]);
+      const int low = hexDigit(value[i + 2]);
+      if (high >= 0 && low >= 0 && needsEscape(static_cast<unsigned char>(high * 16 + low))) {
+        text += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    text += value[i];
+  }
+  return text;
+}
+
 int parseInt(const std::string& text) {
   long value = std::strtol(text.c_str(), nullptr, 10);
   if (value > INT_MAX) return INT_MAX;

@@ -4,6 +4,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include <zephel/core/utf8.h>
 #include <zephel/graphics/Sprite.h>
 
 namespace zp {
@@ -77,7 +78,7 @@ std::string Animation::serialize(std::string selection) {
   if (selection != "ALL" && !(selection.empty() && modified) && selection.find("ANIMATION,") == std::string::npos)
     return "";
   modified = false;
-  return "sprite_name:" + name + "," + "sprite_index:" + toString(index) + "," +
+  return "sprite_name:" + escapeValue(name) + "," + "sprite_index:" + toString(index) + "," +
          "sprite_slowdown_count:" + toString(slowdown_count) + ",";
 }
 
@@ -90,7 +91,12 @@ int Animation::deserialize(std::string text) {
   match(text, "");
 
   std::string value = match("", "sprite_name");
-  if (!value.empty()) {
+  size_t bad_offset = 0;
+  if (!value.empty()) value = unescapeValue(value);
+  if (!value.empty() && !isUtf8(value, bad_offset)) {
+    log_manager.writeLog("Animation::deserialize(): Warning! sprite_name is not UTF-8 at byte %zu. Ignored.",
+                         bad_offset);
+  } else if (!value.empty()) {
     log_manager.writeLog(20, "Animation::deserialize(): sprite_name is '%s'", value.c_str());
     Sprite* p_new_sprite = p_sprite_lookup != nullptr ? p_sprite_lookup(value) : nullptr;
     if (p_new_sprite != nullptr) {

@@ -6,6 +6,7 @@
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include <zephel/core/utf8.h>
 #include <zephel/core/Event.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/resources/ResourceManager.h>
@@ -35,6 +36,17 @@ int takeNextId() {
 bool finiteOrWarn(const char* key, float value) {
   if (std::isfinite(value)) return true;
   LogManager::getInstance().writeLog("Object::deserialize(): Warning! %s is not a finite number. Ignored.", key);
+  return false;
+}
+
+// A text item as its writer had it (escapeValue), when it is UTF-8: records
+// come from peers and files, and their text reaches the screen and the log.
+bool textOrWarn(const std::string& key, const std::string& value, std::string& text) {
+  text = unescapeValue(value);
+  size_t bad_offset = 0;
+  if (isUtf8(text, bad_offset)) return true;
+  LogManager::getInstance().writeLog("Object::deserialize(): Warning! %s is not UTF-8 at byte %zu. Ignored.",
+                                     key.c_str(), bad_offset);
   return false;
 }
 
@@ -328,7 +340,8 @@ std::string Object::serialize(std::string selection) {
   if (take(VISIBLE, "VISIBLE")) result += "is_visible:" + toString(is_visible) + ",";
   if (take(EVENTS, "EVENTS")) {
     result += "event_count:" + toString(event_count) + ",";
-    for (int i = 0; i < event_count; i++) result += "event_name[" + toString(i) + "]:" + event_name[i] + ",";
+    for (int i = 0; i < event_count; i++)
+      result += "event_name[" + toString(i) + "]:" + escapeValue(event_name[i]) + ",";
   }
   if (take(BOX, "BOX")) {
     result += "box-corner-x:" + toString(box.getCorner().getX()) + ",";
@@ -340,7 +353,7 @@ std::string Object::serialize(std::string selection) {
     result += "pos-x:" + toString(position.getX()) + ",";
     result += "pos-y:" + toString(position.getY()) + ",";
   }
-  if (take(TYPE, "TYPE")) result += "type:" + type + ",";
+  if (take(TYPE, "TYPE")) result += "type:" + escapeValue(type) + ",";
   // The animation writes itself only when it changed since it was last written.
   if (take(ANIMATION, "ANIMATION")) result += animation.serialize("");
   if (take(ALTITUDE, "ALTITUDE")) result += "altitude:" + toString(altitude) + ",";
@@ -419,8 +432,9 @@ int Object::deserialize(std::string text) {
       count = MAX_OBJ_EVENTS;
     }
     for (int i = 0; i < count; i++) {
-      std::string name = match("", "event_name[" + toString(i) + "]");
-      if (name.empty()) continue;
+      const std::string key = "event_name[" + toString(i) + "]";
+      std::string name;
+      if (!textOrWarn(key, match("", key), name) || name.empty()) continue;
       log_manager.writeLog(20, "Object::deserialize(): event_name[%d] is '%s'", i, name.c_str());
       registerInterest(name);
     }
@@ -462,7 +476,7 @@ int Object::deserialize(std::string text) {
   }
 
   value = match("", "type");
-  if (!value.empty()) {
+  if (!value.empty() && textOrWarn("type", value, value)) {
     log_manager.writeLog(20, "Object::deserialize(): type is %s", value.c_str());
     setType(value);
   }

@@ -1,9 +1,11 @@
 #include <zephel/world/ViewObject.h>
 
 #include <climits>
+#include <string>
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
+#include <zephel/core/utf8.h>
 #include <zephel/core/Event.h>
 #include <zephel/events/EventView.h>
 #include <zephel/graphics/DisplayManager.h>
@@ -152,7 +154,7 @@ std::string ViewObject::serialize(std::string selection) {
     modified[attribute] = false;
     return true;
   };
-  if (take(VIEW_STRING, "VIEW_STRING")) result += "view_string:" + view_string + ",";
+  if (take(VIEW_STRING, "VIEW_STRING")) result += "view_string:" + escapeValue(view_string) + ",";
   if (take(VALUE, "VALUE")) result += "view_value:" + toString(value) + ",";
   if (take(BORDER, "BORDER")) result += "view_border:" + toString(border) + ",";
   if (take(COLOR, "COLOR")) result += "view_color:" + toString(static_cast<int>(color)) + ",";
@@ -167,8 +169,17 @@ int ViewObject::deserialize(std::string text) {
   LogManager& log_manager = LogManager::getInstance();
   std::string item = match("", "view_string");
   if (!item.empty()) {
-    log_manager.writeLog(10, "ViewObject::deserialize(): view_string is %s", item.c_str());
-    setViewString(item);
+    // Written escaped, so that spaces, "," and ":" come back; and text from a
+    // peer or a file is drawn only when it is UTF-8.
+    const std::string text = unescapeValue(item);
+    size_t bad_offset = 0;
+    if (isUtf8(text, bad_offset)) {
+      log_manager.writeLog(10, "ViewObject::deserialize(): view_string is %s", text.c_str());
+      setViewString(text);
+    } else {
+      log_manager.writeLog("ViewObject::deserialize(): Warning! view_string is not UTF-8 at byte %zu. Ignored.",
+                           bad_offset);
+    }
   }
   item = match("", "view_value");
   if (!item.empty()) {
@@ -236,8 +247,11 @@ int ViewObject::draw() {
   int result = display_manager.drawText(p, text, ALIGN_CENTER, color);
 
   if (border) {
-    const int n = static_cast<int>(text.size());
-    const std::string dashes(text.size(), '-');
+    // The frame fits the cells the text takes, not its bytes.
+    std::u32string code_points;
+    size_t bad_offset = 0;
+    const int n = decodeUtf8(text, code_points, bad_offset) ? columnsOf(code_points) : static_cast<int>(text.size());
+    const std::string dashes(static_cast<size_t>(n), '-');
     result += display_manager.drawText(Vector(p.getX(), p.getY() - 1), dashes, ALIGN_CENTER, color);
     result += display_manager.drawText(Vector(p.getX(), p.getY() + 1), dashes, ALIGN_CENTER, color);
     // Integer halving, as the centring of drawText does: one cell outside the text.

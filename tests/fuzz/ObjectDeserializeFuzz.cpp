@@ -1,13 +1,14 @@
 // Feeds arbitrary bytes as an attribute record to an object and a view object.
 // Whatever the record, reading must end and leave the objects sound: no more
-// interests than an object holds, finite positions and speeds, and a text that
-// reads back into another object.
+// interests than an object holds, finite positions and speeds, text that is
+// UTF-8, and a text that reads back into another object.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include <zephel/core/LogManager.h>
+#include <zephel/core/utf8.h>
 #include <zephel/graphics/ViewObject.h>
 #include <zephel/resources/ResourceManager.h>
 #include <zephel/world/Object.h>
@@ -56,9 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int location = setup.p_view_object->getLocation();
   if (location < -1 || location > zp::BOTTOM_RIGHT) std::abort();
 
-  // What was read is written and read again by another object.
+  // Text is read only when it is UTF-8.
+  size_t bad_offset = 0;
+  if (!zp::isUtf8(setup.p_object->getType(), bad_offset) ||
+      !zp::isUtf8(setup.p_view_object->getViewString(), bad_offset))
+    std::abort();
+  // What was read is written and read again by another object, text and all.
   setup.p_copy->deserialize(setup.p_object->serialize("ALL"));
   checkSound(setup.p_copy);
+  if (!setup.p_object->getType().empty() && setup.p_copy->getType() != setup.p_object->getType()) std::abort();
   // An empty path is written as an absent one, which leaves the copy's alone.
   const int nodes = setup.p_object->getPath().getNodeCount();
   if (nodes > 0 && setup.p_copy->getPath().getNodeCount() != nodes) std::abort();

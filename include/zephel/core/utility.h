@@ -57,4 +57,14 @@ std::string toString(bool b);
 /// Every node as "x y|", whatever the path's index.
 std::string toString(const Path& path);
 
+/// Text as an attribute value that match() hands back whole: each byte that
+/// match() drops or splits at (white space, "," and ":") and "%" itself become
+/// "%" and two upper-case hexadecimal digits ("a b:c" gives "a%20b%3Ac");
+/// every other byte, UTF-8 included, stays as it is.
+std::string escapeValue(const std::string& text);
+/// The text that escapeValue wrote: each "%" and two hexadecimal digits (of
+/// either case) that stand for a byte escapeValue escapes become that byte;
+/// any other "%" stays, so values written before escaping read as before.
+std::string unescapeValue(const std::string& value);
+
 }  // namespace zp

@@ -28,12 +28,15 @@ class Animation {
   /// "sprite_name", "sprite_index" and "sprite_slowdown_count" as attribute
   /// text, when the selection is "ALL", or empty with the animation changed, or
   /// holds "ANIMATION,"; else an empty string. Writing clears the changed mark.
+  /// The name is written as escapeValue writes it.
   virtual std::string serialize(std::string selection);
   /// Applies those three items when present: the sprite (looked up by its label)
   /// before the index, which the sprite change resets. Always 0. A sprite that
   /// the resource manager does not hold is logged as
   /// "Animation::Match(): Sprite '%s' not found" and the old sprite stays,
-  /// but the name is taken all the same.
+  /// but the name is taken all the same. A name that is not UTF-8 once
+  /// unescaped is left out, with
+  /// "Animation::deserialize(): Warning! sprite_name is not UTF-8 at byte %zu. Ignored.".
   virtual int deserialize(std::string text);
   /// How deserialize finds a sprite by its label: the resource manager sets
   /// its own lookup as the program starts; null finds none.

@@ -119,6 +119,8 @@ class Object : public EventReceiver {
   /// last written. Clears the flag of every attribute written. A selection
   /// without its trailing "," is written as it stands, with
   /// "Object::serialize(): Warning! Attribute '%s' missing trailing ','".
+  /// Text (the type, event names) is written as escapeValue writes it, so
+  /// that any UTF-8 comes back as it was.
   virtual std::string serialize(std::string selection);
   /// Applies every attribute present in the text through the setters; an
   /// attribute that cannot be applied is logged and skipped. Always 0. Box
@@ -126,7 +128,10 @@ class Object : public EventReceiver {
   /// "Object::deserialize(): Warning! %s is not a finite number. Ignored.",
   /// "Object::deserialize(): Warning! opacity %d not in range [0,255]. Ignored.",
   /// "Object::deserialize(): Warning! event_count %d above maximum (%d); only %d read." and
-  /// "Object::deserialize(): malformed node %s." for a path node that is no "x y|".
+  /// "Object::deserialize(): malformed node %s." for a path node that is no "x y|",
+  /// and, for a type or event name that is not UTF-8 once unescaped (the byte
+  /// counted from 0),
+  /// "Object::deserialize(): Warning! %s is not UTF-8 at byte %zu. Ignored.".
   virtual int deserialize(std::string text);
   /// Whether any attribute changed since it was last written.
   virtual bool isModified() const;

@@ -67,16 +67,20 @@ class ViewObject : public Object {
   /// is no EventView returns 0 with
   /// "ViewObject::eventHandler(): Error! Dynamic cast to EventView failed.".
   int eventHandler(const Event* p_event) override;
-  /// The text centred on the position, and the border around it. The sum of
-  /// the drawing calls' results: 0 when all succeed.
+  /// The text centred on the position, and the border around it, as wide as
+  /// the cells the text's code points take. The sum of the drawing calls'
+  /// results: 0 when all succeed.
   int draw() override;
   /// True: a view object stands in view coordinates, so it is always in view.
   bool isAlwaysInView() const override;
 
   /// The object's attributes, then the six view attributes, chosen and marked
-  /// written by the same rules.
+  /// written by the same rules; the view string as escapeValue writes it, so
+  /// that any UTF-8, spaces and all, comes back as it was.
   std::string serialize(std::string selection) override;
-  /// The object's attributes, then the view attributes present. Always 0.
+  /// The object's attributes, then the view attributes present. Always 0. A
+  /// view string that is not UTF-8 once unescaped is left out, with
+  /// "ViewObject::deserialize(): Warning! view_string is not UTF-8 at byte %zu. Ignored.".
   int deserialize(std::string text) override;
 
   /// Object's isModified(Attribute), for the object's own attributes.

@@ -121,4 +121,22 @@ TEST_F(AnimationSerializeTest, CountersAtTheLimitOfIntStartAgainWhenDrawn) {
   EXPECT_EQ(animation.getIndex(), 0);
 }
 
+TEST_F(AnimationSerializeTest, ASpriteNameIsAnyUtf8AndIsRefusedOtherwise) {
+  zp::Sprite sprite(1);
+  sprite.setLabel("Жук: 漢字");
+  zp::Animation sender;
+  sender.setSprite(&sprite);
+  const std::string record = sender.serialize("ALL");
+  EXPECT_EQ(record, "sprite_name:Жук%3A%20漢字,sprite_index:0,sprite_slowdown_count:0,");
+  zp::Animation receiver;
+  receiver.deserialize(record);
+  EXPECT_EQ(receiver.getName(), "Жук: 漢字");
+
+  receiver.deserialize("sprite_name:\x80x,");
+  EXPECT_EQ(receiver.getName(), "Жук: 漢字");
+  EXPECT_EQ(messages(), (Lines{"RM::getSprite(): Warning! Sprite 'Жук: 漢字' not found.",
+                               "Animation::Match(): Sprite 'Жук: 漢字' not found",
+                               "Animation::deserialize(): Warning! sprite_name is not UTF-8 at byte 0. Ignored."}));
+}
+
 }  // namespace

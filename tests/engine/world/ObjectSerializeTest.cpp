@@ -473,4 +473,25 @@ TEST_F(ObjectSerializeTest, ARoundTripKeepsEveryAttribute) {
   EXPECT_EQ(p_receiver->serialize("ALL"), record);
 }
 
+// The type and the event names are text: any UTF-8 comes back, and a value
+// that is not UTF-8 is reported with its first bad byte and left out.
+TEST_F(ObjectSerializeTest, TypesAndEventNamesComeBackAsAnyUtf8AndAreRefusedOtherwise) {
+  auto* p_sender = new zp::Object();
+  p_sender->setType("Жук 漢字");
+  ASSERT_EQ(p_sender->registerInterest("Größe, bitte: ░"), 0);
+  const std::string record = p_sender->serialize("TYPE,EVENTS,");
+  EXPECT_EQ(record, "event_count:1,event_name[0]:Größe%2C%20bitte%3A%20░,type:Жук%20漢字,");
+  auto* p_receiver = new zp::Object();
+  p_receiver->deserialize(record);
+  EXPECT_EQ(p_receiver->getType(), "Жук 漢字");
+  EXPECT_EQ(p_receiver->serialize("TYPE,EVENTS,"), record);
+  EXPECT_EQ(messages(), Lines{});
+
+  p_receiver->deserialize("type:Ж\xd0,event_count:2,event_name[0]:ok,event_name[1]:b\xe2\x82,");
+  EXPECT_EQ(p_receiver->getType(), "Жук 漢字");
+  EXPECT_EQ(p_receiver->serialize("EVENTS,"), "event_count:1,event_name[0]:ok,");
+  EXPECT_EQ(messages(), (Lines{"Object::deserialize(): Warning! event_name[1] is not UTF-8 at byte 1. Ignored.",
+                               "Object::deserialize(): Warning! type is not UTF-8 at byte 2. Ignored."}));
+}
+
 }  // namespace

@@ -157,4 +157,56 @@ TEST_F(ViewObjectSerializeTest, ARoundTripKeepsEveryViewAttribute) {
   EXPECT_EQ(p_receiver->serialize("ALL"), record);
 }
 
+// Written escaped, a view string comes back byte for byte: any UTF-8, and the
+// spaces, commas, colons and percent signs that the attribute text would lose.
+TEST_F(ViewObjectSerializeTest, AnyUtf8ViewStringComesBackAsItWas) {
+  const std::string strings[] = {
+      "Größe ░▒▓ Ωμέγα Жук 漢字", "a,b:c", "50% off", "%20 is a space", "tab\tand\nline", " edges ", "🐞",
+  };
+  for (const std::string& text : strings) {
+    SCOPED_TRACE(text);
+    auto* p_sender = new zp::ViewObject();
+    p_sender->setViewString(text);
+    const std::string record = p_sender->serialize("VIEW_STRING,");
+    auto* p_receiver = new zp::ViewObject();
+    EXPECT_EQ(p_receiver->deserialize(record), 0);
+    EXPECT_EQ(p_receiver->getViewString(), text);
+  }
+  auto* p_v = new zp::ViewObject();
+  p_v->setViewString("Жук 漢字, 1:0");
+  EXPECT_EQ(p_v->serialize("VIEW_STRING,"), "view_string:Жук%20漢字%2C%201%3A0,");
+  EXPECT_EQ(messages(), Lines{});
+}
+
+// A record from a peer or a file: a view string that is not UTF-8 is left
+// out, naming its first bad byte; one written before escaping reads as it
+// always did.
+TEST_F(ViewObjectSerializeTest, AViewStringThatIsNotUtf8IsRefusedWithTheOffsetOfItsFirstBadByte) {
+  struct Case {
+    std::string record;
+    std::string view_string;
+    Lines logged;
+  };
+  const Case cases[] = {
+      {"view_string:ab\xff" "cd,", "S",
+       {"ViewObject::deserialize(): Warning! view_string is not UTF-8 at byte 2. Ignored."}},
+      // Offsets count the bytes of the string, its escapes read.
+      {"view_string:%20%20\xc3(,", "S",
+       {"ViewObject::deserialize(): Warning! view_string is not UTF-8 at byte 2. Ignored."}},
+      {"view_string:Жу\xd0,", "S",
+       {"ViewObject::deserialize(): Warning! view_string is not UTF-8 at byte 4. Ignored."}},
+      {"view_string:100%,", "100%", {}},
+      {"view_string:%41%2g%2C,", "%41%2g,", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    auto* p_v = new zp::ViewObject();
+    p_v->setViewString("S");
+    const size_t before = messages().size();
+    EXPECT_EQ(p_v->deserialize(c.record), 0);
+    EXPECT_EQ(p_v->getViewString(), c.view_string);
+    EXPECT_EQ(messagesSince(before), c.logged);
+  }
+}
+
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/Config.h>
 #include <zephel/events/Event.h>
 #include <zephel/events/EventView.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/ViewObject.h>
+#include "graphics/HeadlessDisplay.h"
 #include <zephel/world/WorldManager.h>
 #include "WorldFixture.h"
 
@@ -215,6 +218,37 @@ TEST_F(ViewObjectTest, DrawingWithoutADisplaySumsTheFailures) {
   p_v->setBorder(false);
   EXPECT_EQ(p_v->draw(), -1);
   EXPECT_EQ(countLogged("DisplayManager not started!"), 6);
+}
+
+// A UTF-8 view string is drawn a code point a cell, a wide one taking two,
+// and the border fits the cells, not the bytes.
+TEST_F(ViewObjectTest, AUtf8StringIsDrawnByCodePointsInsideABorderOfItsWidth) {
+  zp::Config::getInstance().loadConfig("headless:true,");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  ASSERT_EQ(display.startUp(), 0);
+  auto* p_headless = dynamic_cast<zp::HeadlessDisplay*>(display.getBackend());
+  ASSERT_NE(p_headless, nullptr);
+  auto* p_v = new zp::ViewObject();
+  p_v->setViewString("Жук 漢字");
+  p_v->setValue(7);
+  p_v->draw();
+  display.presentFrame();
+  // " Жук 漢字 7 " takes 12 cells centred on column 40: 34 to 45.
+  const std::u32string text = {U' ', U'Ж', U'у', U'к', U' ', U'漢', 0, U'字', 0, U' ', U'7', U' '};
+  std::u32string drawn;
+  std::u32string above;
+  std::u32string below;
+  for (int x = 33; x <= 46; x++) {
+    drawn += p_headless->getCell(x, 1).ch;
+    above += p_headless->getCell(x, 0).ch;
+    below += p_headless->getCell(x, 2).ch;
+  }
+  EXPECT_EQ(drawn, U'|' + text + U'|');
+  const std::u32string dashes = std::u32string(1, 0) + std::u32string(12, U'-') + std::u32string(1, 0);
+  EXPECT_EQ(above, dashes);
+  EXPECT_EQ(below, dashes);
+  display.shutDown();
+  zp::Config::getInstance().reset();
 }
 
 }  // namespace
