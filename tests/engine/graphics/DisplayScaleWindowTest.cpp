@@ -223,6 +223,40 @@ TEST_F(DisplayScaleWindowTest, AResizedWindowLetterboxesTheScaledGrid) {
   EXPECT_EQ(display().getColumns(), 20);
 }
 
+// A bitmap font's pixels stay whole: its window scales by whole steps only,
+// letterboxed around what is left over.
+TEST_F(DisplayScaleWindowTest, ABitmapFontScalesByWholeStepsOnly) {
+  ASSERT_EQ(restartDisplay(SMALL + "font_file:/usr/share/consolefonts/Lat15-Terminus16.psf.gz,window_scale:1.5,"
+                                   "window_style:resizable,"),
+            0);
+  // Cells of 8 x 16 pixels, a scale of 1.5 taken down to 1.
+  EXPECT_EQ(display().getWindowScale(), 1.0f);
+  EXPECT_EQ(display().peekWindow()->getSize(), sf::Vector2u(160u, 64u));
+  startInput();
+  XResizeWindow(p_x, display().peekWindow()->getSystemHandle(), 500, 200);
+  XSync(p_x, False);
+  pass(300);
+  display().presentFrame();
+  // 500 / 160 = 3.125 and 200 / 64 = 3.125: three, 10 pixels spare across
+  // on either side and 4 down.
+  EXPECT_EQ(display().getWindowScale(), 3.0f);
+  for (const auto& cell : {std::pair<int, int>(0, 0), {19, 3}})
+    display().drawCharacter(zp::Vector(static_cast<float>(cell.first), static_cast<float>(cell.second)), U' ',
+                            zp::WHITE, zp::Rgba(0, 0, 255));
+  display().presentFrame();
+  const sf::Image got = shown(p_x);
+  EXPECT_EQ(got.getPixel(10, 4), sf::Color::Blue);
+  EXPECT_EQ(got.getPixel(33, 51), sf::Color::Blue);
+  EXPECT_EQ(got.getPixel(9, 4), sf::Color::Black);
+  EXPECT_EQ(got.getPixel(34, 51), sf::Color::Black);
+  EXPECT_EQ(got.getPixel(466, 148), sf::Color::Blue);
+  EXPECT_EQ(got.getPixel(489, 195), sf::Color::Blue);
+  EXPECT_EQ(got.getPixel(490, 195), sf::Color::Black);
+  EXPECT_EQ(cellAt(10, 4), "0,0");
+  EXPECT_EQ(cellAt(489, 195), "19,3");
+  EXPECT_EQ(cellAt(466, 148), "19,3");
+}
+
 // With "grow" the cells keep their size and more of them fit; the view
 // follows, as for a terminal.
 TEST_F(DisplayScaleWindowTest, AGrowingWindowShowsMoreCellsAndTheViewFollows) {
