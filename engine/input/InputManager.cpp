@@ -11,6 +11,7 @@
 #include <zephel/core/LoopState.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
@@ -31,6 +32,7 @@ namespace {
 Manager& getInput() { return InputManager::getInstance(); }
 const bool claimed_0 = Manager::claim(KEYBOARD_EVENT, getInput);
 const bool claimed_1 = Manager::claim(MSE_EVENT, getInput);
+const bool claimed_2 = Manager::claim(TEXT_EVENT, getInput);
 
 
 // The engine key of an SFML key code; codes without an engine meaning (and
@@ -114,7 +116,7 @@ InputManager& InputManager::getInstance() {
 }
 
 bool InputManager::isValid(std::string event_name) const {
-  return event_name == KEYBOARD_EVENT || event_name == MSE_EVENT;
+  return event_name == KEYBOARD_EVENT || event_name == MSE_EVENT || event_name == TEXT_EVENT;
 }
 
 int InputManager::startUp() {

@@ -1,8 +1,11 @@
 #include "InputRecorder.h"
 
+#include <cstdio>
+
 #include <zephel/events/Event.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 
 namespace zp_test {
 
@@ -37,7 +40,8 @@ const char* mouseActionName(int action) {
 }  // namespace
 
 bool InputRecord::operator==(const InputRecord& other) const {
-  return type == other.type && action == other.action && code == other.code && position == other.position;
+  return type == other.type && action == other.action && code == other.code && position == other.position &&
+         text == other.text;
 }
 
 InputRecord keyRecord(int action, int key) {
@@ -57,19 +61,33 @@ InputRecord mouseRecord(int action, int button, zp::Vector position) {
   return r;
 }
 
+InputRecord textRecord(char32_t code_point, const std::string& utf8) {
+  InputRecord r;
+  r.type = zp::TEXT_EVENT;
+  r.code = static_cast<int>(code_point);
+  r.text = utf8;
+  return r;
+}
+
 std::ostream& operator<<(std::ostream& out, const InputRecord& record) {
   if (record.type == zp::KEYBOARD_EVENT)
     return out << "key(" << keyboardActionName(record.action) << ", " << record.code << ")";
   if (record.type == zp::MSE_EVENT)
     return out << "mouse(" << mouseActionName(record.action) << ", " << record.code << ", " << record.position.getX()
                << ", " << record.position.getY() << ")";
+  if (record.type == zp::TEXT_EVENT) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "U+%04X", static_cast<unsigned>(record.code));
+    return out << "text(" << name << ", " << record.text << ")";
+  }
   return out << record.type;
 }
 
-InputRecorder::InputRecorder() {
+InputRecorder::InputRecorder(bool with_text) {
   setType("InputRecorder");
   registerInterest(zp::KEYBOARD_EVENT);
   registerInterest(zp::MSE_EVENT);
+  if (with_text) registerInterest(zp::TEXT_EVENT);
 }
 
 int InputRecorder::eventHandler(const zp::Event* p_event) {
@@ -82,6 +100,9 @@ int InputRecorder::eventHandler(const zp::Event* p_event) {
     r.action = p_mouse->getMouseAction();
     r.code = p_mouse->getMouseButton();
     r.position = p_mouse->getMousePosition();
+  } else if (const auto* p_text = dynamic_cast<const zp::EventText*>(p_event)) {
+    r.code = static_cast<int>(p_text->getCodePoint());
+    r.text = p_text->getText();
   }
   received.push_back(r);
   return 1;

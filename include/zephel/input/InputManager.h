@@ -1,11 +1,12 @@
 /// \class zp::InputManager
-/// Turns the window's input into keyboard and mouse events, once per pass of the
-/// game loop, for the objects that registered for them. A singleton; it reads
-/// the window that the display manager owns.
+/// Turns the window's input into keyboard, text and mouse events, once per
+/// pass of the game loop, for the objects that registered for them. A
+/// singleton; it reads the window that the display manager owns.
 ///
-/// An object that wants keys and the mouse registers for them:
+/// An object that wants keys, typed text and the mouse registers for them:
 /// \code
 /// registerInterest(zp::KEYBOARD_EVENT);  // "zp-keyboard": EventKeyboard
+/// registerInterest(zp::TEXT_EVENT);      // "zp-text": EventText, the characters typed
 /// registerInterest(zp::MSE_EVENT);       // "zp-mouse": EventMouse
 /// \endcode
 #pragma once
@@ -31,7 +32,7 @@ class InputManager : public Manager {
   /// The one instance, created at the first call and alive until the program exits.
   static InputManager& getInstance();
 
-  /// Exactly "zp-keyboard" and "zp-mouse".
+  /// Exactly "zp-keyboard", "zp-mouse" and "zp-text".
   bool isValid(std::string event_name) const override;
   ~InputManager() override;
   // The warning below is longer than a line and stays whole, for grep.
@@ -67,7 +68,7 @@ class InputManager : public Manager {
   /// signal %d. Replay stopped.".
   void getInput();
 
-  /// Delivers an input event (keyboard or mouse) to the objects interested in
+  /// Delivers an input event (keyboard, text or mouse) to the objects interested in
   /// it, whatever its source, and writes it to the recording when the game is
   /// being recorded. Every input event goes through here. Returns the number
   /// of handlers called.

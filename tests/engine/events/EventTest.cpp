@@ -8,6 +8,7 @@
 #include <zephel/events/EventOut.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/events/EventText.h>
 #include <zephel/events/EventView.h>
 #include "LogCapture.h"
 
@@ -21,7 +22,7 @@ TEST(Event, EveryKindCarriesItsLabel) {
       {std::make_unique<zp::EventCollision>(), "zp-collision"}, {std::make_unique<zp::EventOut>(), "zp-out"},
       {std::make_unique<zp::EventKeyboard>(), "zp-keyboard"},   {std::make_unique<zp::EventMouse>(), "zp-mouse"},
       {std::make_unique<zp::EventPath>(), "zp-path"},           {std::make_unique<zp::EventNetwork>(3), "zp-network"},
-      {std::make_unique<zp::EventView>(), "zp-view"},
+      {std::make_unique<zp::EventView>(), "zp-view"},           {std::make_unique<zp::EventText>(), "zp-text"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.event->getType(), c.label);
   EXPECT_EQ(zp::EventStep(7).getStepCount(), 7);
@@ -39,6 +40,41 @@ TEST(Event, NewInputEventsAreUndefinedUntilSet) {
   ASSERT_NE(p_keyboard, nullptr);
   EXPECT_EQ(p_keyboard->getKey(), -1);
   EXPECT_EQ(p_keyboard->getKeyboardAction(), -1);
+}
+
+TEST(Event, ATextEventCarriesItsCharacterAsACodePointAndAsUtf8) {
+  const zp::EventText none;
+  EXPECT_EQ(none.getCodePoint(), U'\0');
+  EXPECT_EQ(none.getText(), "");
+  const struct {
+    char32_t code_point;
+    const char* utf8;
+  } cases[] = {
+      {U'A', "A"},         {U' ', " "},          {U'~', "~"},
+      {U'\u00A0', "\xC2\xA0"},  // the first printable past ASCII and its controls
+      {U'\u00E9', "\xC3\xA9"},   {U'\u03A9', "\xCE\xA9"}, {U'\u0436', "\xD0\xB6"},
+      {U'\u6F22', "\xE6\xBC\xA2"}, {U'\U0001F600', "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_TRUE(zp::EventText::isText(c.code_point));
+    const zp::EventText made(c.code_point);
+    EXPECT_EQ(made.getCodePoint(), c.code_point);
+    EXPECT_EQ(made.getText(), c.utf8);
+    // Set again later, both change together.
+    zp::EventText changed(U'x');
+    changed.setCodePoint(c.code_point);
+    EXPECT_EQ(changed.getText(), c.utf8);
+  }
+}
+
+TEST(Event, ControlCharactersSurrogatesAndValuesPastUnicodeAreNoText) {
+  for (const char32_t code_point :
+       {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x1F', U'\x7F', U'\x80', U'\x9F', static_cast<char32_t>(0xD800),
+        static_cast<char32_t>(0xDFFF), static_cast<char32_t>(0x110000), static_cast<char32_t>(0xFFFFFFFF)})
+    EXPECT_FALSE(zp::EventText::isText(code_point)) << static_cast<unsigned>(code_point);
+  EXPECT_TRUE(zp::EventText::isText(U'\x20'));
+  EXPECT_TRUE(zp::EventText::isText(U'\U0010FFFD'));
 }
 
 TEST(Event, KeyCodesHaveTheirPublishedValues) {

@@ -11,6 +11,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/world/WorldManager.h>
@@ -114,12 +115,13 @@ TEST(InputManagerTranslation, TheKeyboardActionIsLeftUndefined) {
   EXPECT_EQ(e.getKeyboardAction(), K::UNDEFINED_KEYBOARD_ACTION);
 }
 
-TEST_F(InputManagerTest, TakesExactlyTheKeyboardAndMouseLabelsAndRefusesOthersSilently) {
+TEST_F(InputManagerTest, TakesExactlyTheKeyboardMouseAndTextLabelsAndRefusesOthersSilently) {
   zp::InputManager& input = zp::InputManager::getInstance();
   EXPECT_EQ(input.getType(), "InputManager");
   EXPECT_TRUE(input.isValid("zp-keyboard"));
   EXPECT_TRUE(input.isValid("zp-mouse"));
-  for (const char* label : {"zp-step", "zp-view", "zp-keyboard-network", "zp-Mouse", "zp-mouse ", ""})
+  EXPECT_TRUE(input.isValid("zp-text"));
+  for (const char* label : {"zp-step", "zp-view", "zp-keyboard-network", "zp-Mouse", "zp-mouse ", "zp-texts", ""})
     EXPECT_FALSE(input.isValid(label)) << label;
   EXPECT_TRUE(messages().empty());
 }
@@ -202,6 +204,26 @@ TEST_F(InputInterestTest, ObjectsRegisterKeyboardAndMouseInterestWithTheInputMan
   zp::WorldManager::getInstance().update();
   EXPECT_EQ(input.onEvent(&key), 0);
   EXPECT_EQ(input.onEvent(&mouse), 0);
+}
+
+TEST_F(InputInterestTest, TextInterestGoesToTheInputManagerAndOnlyThoseWhoAskedHearIt) {
+  auto* p_typist = new InputRecorder(true);
+  auto* p_keys_only = new InputRecorder();
+  EXPECT_EQ(p_typist->getEventCount(), 3);
+  EXPECT_TRUE(messages().empty()) << "the world manager was asked";
+
+  zp::InputManager& input = zp::InputManager::getInstance();
+  zp::EventText typed(U'\u00E9');
+  EXPECT_EQ(input.deliver(&typed), 1);
+  EXPECT_EQ(p_typist->take(), std::vector<zp_test::InputRecord>{zp_test::textRecord(U'\u00E9', "\xC3\xA9")});
+  EXPECT_TRUE(p_keys_only->take().empty());
+  // Withdrawn, the typist hears no more text, and keys still.
+  EXPECT_EQ(p_typist->unregisterInterest(zp::TEXT_EVENT), 0);
+  EXPECT_EQ(input.deliver(&typed), 0);
+  zp::EventKeyboard key;
+  key.setKey(K::P);
+  key.setKeyboardAction(K::KEY_PRESSED);
+  EXPECT_EQ(input.deliver(&key), 2);
 }
 
 }  // namespace
