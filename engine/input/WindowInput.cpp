@@ -10,6 +10,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include "platform/platform.h"
@@ -155,6 +156,16 @@ void WindowInput::getInput(InputManager& manager) {
         EventKeyboard keyboard_event = manager.toEventKeyboard(event.key);
         keyboard_event.setKeyboardAction(Keyboard::KEY_RELEASED);
         manager.deliver(&keyboard_event);
+        break;
+      }
+      case sf::Event::TextEntered: {
+        // The layout, Shift and dead keys have had their say: this is the
+        // character. Control characters (Enter, Tab, Backspace, Escape)
+        // stay the key events they also are.
+        const char32_t code_point = static_cast<char32_t>(event.text.unicode);
+        if (!EventText::isText(code_point)) break;
+        EventText text_event(code_point);
+        manager.deliver(&text_event);
         break;
       }
       case sf::Event::MouseMoved: {

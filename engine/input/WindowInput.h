@@ -1,4 +1,5 @@
-// Input from the SFML window: its queued events in arrival order, then the
+// Input from the SFML window: its queued events in arrival order (a key
+// typed gives its key event, then the text event of its character), then the
 // buttons and keys held, read from the X server once a pass while the window
 // has the keyboard focus. The input manager owns one. Internal to the engine.
 #pragma once

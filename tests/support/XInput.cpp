@@ -61,6 +61,10 @@ XInput::~XInput() {
   Display* p = asDisplay(p_display);
   for (unsigned int keycode : held_keys) XTestFakeKeyEvent(p, keycode, False, CurrentTime);
   for (int button : held_buttons) XTestFakeButtonEvent(p, static_cast<unsigned int>(button), False, CurrentTime);
+  for (const auto& added : added_keys) {
+    KeySym none[2] = {NoSymbol, NoSymbol};
+    XChangeKeyboardMapping(p, static_cast<int>(added.second), 2, none, 1);
+  }
   XSync(p, False);
   XCloseDisplay(p);
 }
@@ -90,8 +94,48 @@ bool XInput::focus() {
   return true;
 }
 
+bool XInput::addKeys(const std::vector<std::pair<std::string, std::string>>& keys) {
+  if (!ok()) return false;
+  Display* p = asDisplay(p_display);
+  int min_keycode = 0;
+  int max_keycode = 0;
+  XDisplayKeycodes(p, &min_keycode, &max_keycode);
+  int per_keycode = 0;
+  KeySym* p_map = XGetKeyboardMapping(p, static_cast<KeyCode>(min_keycode), max_keycode - min_keycode + 1, &per_keycode);
+  if (p_map == nullptr) return false;
+  bool all = true;
+  int keycode = max_keycode;
+  for (const auto& key : keys) {
+    KeySym pair[2] = {XStringToKeysym(key.first.c_str()), XStringToKeysym(key.second.c_str())};
+    if (pair[0] == NoSymbol || pair[1] == NoSymbol) {
+      all = false;
+      break;
+    }
+    // The highest key codes are the ones a keyboard leaves empty.
+    auto empty = [&](int code) {
+      for (int i = 0; i < per_keycode; i++)
+        if (p_map[(code - min_keycode) * per_keycode + i] != NoSymbol) return false;
+      return true;
+    };
+    while (keycode >= min_keycode && !empty(keycode)) keycode--;
+    if (keycode < min_keycode) {
+      all = false;
+      break;
+    }
+    XChangeKeyboardMapping(p, keycode, 2, pair, 1);
+    added_keys[key.first] = static_cast<unsigned int>(keycode);
+    keycode--;
+  }
+  XFree(p_map);
+  XSync(p, False);
+  return all;
+}
+
 unsigned int XInput::keycodeOf(const std::string& key_name) const {
   if (!ok()) return 0;
+  // The keys given here, whatever this connection's copy of the map says yet.
+  const auto added = added_keys.find(key_name);
+  if (added != added_keys.end()) return added->second;
   const KeySym keysym = XStringToKeysym(key_name.c_str());
   if (keysym == NoSymbol) return 0;
   return XKeysymToKeycode(asDisplay(p_display), keysym);

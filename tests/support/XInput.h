@@ -9,8 +9,10 @@
 //   x.keyDown("a"); x.settle();             // now poll the window
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zp_test {
@@ -44,6 +46,13 @@ class XInput {
   bool keyUp(const std::string& key_name);
   bool tap(const std::string& key_name);
   bool hasKey(const std::string& key_name) const;
+  // Gives the keyboard one more key for each pair of X key names, the first
+  // typed alone and the second with Shift ({"eacute", "Eacute"},
+  // {"dead_acute", "dead_diaeresis"}), on key codes that had nothing, as a
+  // layout holding those characters would; keyDown and the rest then know
+  // them by the first name. Kept until the helper goes. False when a name is
+  // unknown or no key code is free.
+  bool addKeys(const std::vector<std::pair<std::string, std::string>>& keys);
 
   // Moves the pointer to a pixel of the window (window coordinates).
   void moveTo(int x, int y);
@@ -66,6 +75,8 @@ class XInput {
   unsigned long window;
   std::set<unsigned int> held_keys;
   std::set<int> held_buttons;
+  // The keys addKeys gave, by the name typed alone.
+  std::map<std::string, unsigned int> added_keys;
 };
 
 }  // namespace zp_test

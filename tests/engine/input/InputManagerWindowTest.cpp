@@ -1,6 +1,8 @@
 // The input manager on a real window, driven by real X input (XTest) on an X
 // server of each test's own: keys pressed, released and held, the held-key
-// scan, the pointer and its buttons, the order within a pass, and closing.
+// scan, the characters typed, the pointer and its buttons, the order within a
+// pass, and closing.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +14,12 @@
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/world/WorldManager.h>
 #include "InputRecorder.h"
+#include "Spawn.h"
 #include "WindowFixture.h"
 #include "WorldFixture.h"
 #include "XInput.h"
@@ -25,6 +29,7 @@ namespace {
 using zp_test::InputRecord;
 using zp_test::keyRecord;
 using zp_test::mouseRecord;
+using zp_test::textRecord;
 using Records = std::vector<InputRecord>;
 
 namespace K = zp::Keyboard;
@@ -236,6 +241,101 @@ TEST_F(InputManagerWindowTest, TypedKeysArriveTranslatedInTypingOrder) {
     expected.push_back(keyRecord(K::KEY_RELEASED, c.key));
   }
   EXPECT_EQ(pass(150), expected);
+}
+
+// The keyboard holds keys for these characters, as a player's layout would:
+// xdotool types each with its key, with Shift for the capitals. (Given a
+// character that no key has, xdotool maps it onto a spare key for the moment
+// of the stroke only: the window then finds the key already mapped back
+// unless it reads its events within a few milliseconds, much faster than a
+// pass of the loop.)
+TEST_F(InputManagerWindowTest, TextTypedReachesAnObjectAsItsCodePoints) {
+  ASSERT_TRUE(x().addKeys({{"eacute", "Eacute"}, {"Greek_omega", "Greek_OMEGA"}, {"Cyrillic_zhe", "Cyrillic_ZHE"}}));
+  auto* p_typist = new zp_test::InputRecorder(true);
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  zp_test::xdotool(display, "type --delay 60 'A\xC3\xA9 \xCE\xA9 \xD0\xB6'");
+  Records text;
+  for (int i = 0; i < 20 && text.size() < 6; i++) {
+    pass();
+    for (const InputRecord& record : p_typist->take())
+      if (record.type == zp::TEXT_EVENT) text.push_back(record);
+  }
+  EXPECT_EQ(text, (Records{textRecord(U'A', "A"), textRecord(U'\u00E9', "\xC3\xA9"), textRecord(U' ', " "),
+                           textRecord(U'\u03A9', "\xCE\xA9"), textRecord(U' ', " "),
+                           textRecord(U'\u0436', "\xD0\xB6")}));
+}
+
+TEST_F(InputManagerWindowTest, ShiftAGivesACapitalABesideTheKeyEventsOfToday) {
+  auto* p_typist = new zp_test::InputRecorder(true);
+  ASSERT_TRUE(x().keyDown("Shift_L"));
+  ASSERT_TRUE(x().tap("a"));
+  ASSERT_TRUE(x().keyUp("Shift_L"));
+  const Records keys = {keyRecord(K::KEY_PRESSED, K::LEFTSHIFT), keyRecord(K::KEY_PRESSED, K::A),
+                        keyRecord(K::KEY_RELEASED, K::A), keyRecord(K::KEY_RELEASED, K::LEFTSHIFT)};
+  EXPECT_EQ(pass(), keys);
+  EXPECT_EQ(p_typist->take(), (Records{keyRecord(K::KEY_PRESSED, K::LEFTSHIFT), keyRecord(K::KEY_PRESSED, K::A),
+                                       textRecord(U'A', "A"), keyRecord(K::KEY_RELEASED, K::A),
+                                       keyRecord(K::KEY_RELEASED, K::LEFTSHIFT)}));
+  // Without Shift, the small letter.
+  ASSERT_TRUE(x().tap("a"));
+  pass();
+  EXPECT_EQ(p_typist->take(),
+            (Records{keyRecord(K::KEY_PRESSED, K::A), textRecord(U'a', "a"), keyRecord(K::KEY_RELEASED, K::A)}));
+}
+
+TEST_F(InputManagerWindowTest, ADeadKeyAndTheLetterAfterItTypeOneAccentedCharacter) {
+  ASSERT_TRUE(x().addKeys({{"dead_acute", "dead_diaeresis"}}));
+  auto* p_typist = new zp_test::InputRecorder(true);
+  // The dead key is a key like any other, one SFML and the engine have no
+  // name for (Unknown + 97); so is the stroke by which X's input method
+  // hands back the character it composed, which carries the text. Strokes
+  // come apart in time, as typed by hand.
+  const int unnamed = 96;
+  ASSERT_TRUE(x().tap("dead_acute"));
+  x().settle(50);
+  ASSERT_TRUE(x().tap("e"));
+  pass();
+  EXPECT_EQ(p_typist->take(), (Records{keyRecord(K::KEY_PRESSED, unnamed), keyRecord(K::KEY_RELEASED, unnamed),
+                                       keyRecord(K::KEY_PRESSED, K::E), keyRecord(K::KEY_RELEASED, K::E),
+                                       keyRecord(K::KEY_PRESSED, unnamed), textRecord(U'\u00E9', "\xC3\xA9")}));
+
+  ASSERT_TRUE(x().keyDown("Shift_L"));
+  ASSERT_TRUE(x().tap("dead_acute"));
+  ASSERT_TRUE(x().keyUp("Shift_L"));
+  x().settle(50);
+  ASSERT_TRUE(x().tap("o"));
+  pass();
+  EXPECT_EQ(p_typist->take(),
+            (Records{keyRecord(K::KEY_PRESSED, K::LEFTSHIFT), keyRecord(K::KEY_PRESSED, unnamed),
+                     keyRecord(K::KEY_RELEASED, unnamed), keyRecord(K::KEY_RELEASED, K::LEFTSHIFT),
+                     keyRecord(K::KEY_PRESSED, K::O), keyRecord(K::KEY_RELEASED, K::O),
+                     keyRecord(K::KEY_PRESSED, unnamed), textRecord(U'\u00F6', "\xC3\xB6")}));
+}
+
+TEST_F(InputManagerWindowTest, KeysThatTypeControlCharactersStayKeyEventsAlone) {
+  auto* p_typist = new zp_test::InputRecorder(true);
+  const struct {
+    const char* x_key;
+    int key;
+  } cases[] = {
+      {"Return", K::RETURN},
+      {"Tab", K::TAB},
+      {"BackSpace", K::BACKSPACE},
+      {"Escape", K::ESCAPE},
+      {"Delete", 66 + 97},  // no engine key; X types it as U+007F
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x_key);
+    ASSERT_TRUE(x().tap(c.x_key));
+    pass();
+    EXPECT_EQ(p_typist->take(), (Records{keyRecord(K::KEY_PRESSED, c.key), keyRecord(K::KEY_RELEASED, c.key)}));
+  }
+  // The space is a key and a character.
+  ASSERT_TRUE(x().tap("space"));
+  pass();
+  EXPECT_EQ(p_typist->take(), (Records{keyRecord(K::KEY_PRESSED, K::SPACE), textRecord(U' ', " "),
+                                       keyRecord(K::KEY_RELEASED, K::SPACE)}));
 }
 
 TEST_F(InputManagerWindowTest, MovingThePointerReportsItsCellWithNoButton) {
