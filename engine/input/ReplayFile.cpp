@@ -8,6 +8,7 @@
 
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 
 namespace zp {
 
@@ -138,6 +139,31 @@ std::vector<std::string> splitWords(const std::string& line) {
   return words;
 }
 
+// A character as "U+" and at least four hex digits: the file stays ASCII, and
+// no character typed can break its lines or words.
+std::string codePointName(char32_t code_point) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof(buffer), "U+%04X", static_cast<unsigned>(code_point));
+  return buffer;
+}
+
+// "U+" and four to six hex digits.
+bool readCodePoint(const std::string& text, char32_t& code_point) {
+  if (text.size() < 6 || text.size() > 8 || text[0] != 'U' || text[1] != '+') return false;
+  unsigned long value = 0;
+  for (size_t i = 2; i < text.size(); i++) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return false;
+    value = value * 16 + static_cast<unsigned long>(digit);
+  }
+  code_point = static_cast<char32_t>(value);
+  return true;
+}
+
 std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
 std::string formatFloat(float f) {
@@ -212,6 +238,9 @@ std::string ReplayFile::formatEntry(const ReplayEntry& entry) {
     case ReplayEntry::NETWORK:
       line += "network";
       break;
+    case ReplayEntry::TEXT:
+      line += "text " + codePointName(entry.code_point);
+      break;
     case ReplayEntry::RUN:
       break;
   }
@@ -230,6 +259,11 @@ bool ReplayFile::entryFor(const Event* p_event, int step, ReplayEntry& entry) {
     entry.kind = ReplayEntry::KEYBOARD;
     entry.action = p_keyboard->getKeyboardAction();
     entry.key = p_keyboard->getKey();
+    return true;
+  }
+  if (const auto* p_text = dynamic_cast<const EventText*>(p_event)) {
+    entry.kind = ReplayEntry::TEXT;
+    entry.code_point = p_text->getCodePoint();
     return true;
   }
   if (const auto* p_mouse = dynamic_cast<const EventMouse*>(p_event)) {
@@ -428,6 +462,11 @@ bool ReplayFile::parse(const std::string& text, std::string& error, std::string&
       if (!readName(KEY_ACTIONS, words[2], entry.action))
         return bad("'" + words[2] + "' is no key action (pressed, released, down)");
       if (!readKey(words[3], entry.key)) return bad("'" + words[3] + "' is no key");
+    } else if (kind == "text") {
+      if (!fields(1)) return false;
+      entry.kind = ReplayEntry::TEXT;
+      if (!readCodePoint(words[2], entry.code_point) || !EventText::isText(entry.code_point))
+        return bad("'" + words[2] + "' is no character typed (U+ and its code point in hex, not a control character)");
     } else if (kind == "mouse") {
       if (!fields(4)) return false;
       entry.kind = ReplayEntry::MOUSE;
@@ -456,7 +495,7 @@ bool ReplayFile::parse(const std::string& text, std::string& error, std::string&
       if (!fields(0)) return false;
       entry.kind = ReplayEntry::NETWORK;
     } else {
-      return bad("unknown entry '" + kind + "' (key, mouse, button, close, path, network)");
+      return bad("unknown entry '" + kind + "' (key, text, mouse, button, close, path, network)");
     }
     last_step = entry.step;
     entries.push_back(entry);

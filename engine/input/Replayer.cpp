@@ -8,6 +8,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/geometry/Vector.h>
 
@@ -173,6 +174,12 @@ void Replayer::replayStep(int step) {
         mouse_event.setMousePosition(Vector(entry.x, entry.y));
         cursor++;
         input_manager.deliver(&mouse_event);
+        break;
+      }
+      case ReplayEntry::TEXT: {
+        EventText text_event(entry.code_point);
+        cursor++;
+        input_manager.deliver(&text_event);
         break;
       }
       case ReplayEntry::BUTTON:

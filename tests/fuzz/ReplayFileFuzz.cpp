@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(a.kind == b.kind && a.run == b.run && a.step == b.step, "an entry changed on the way back");
     if (a.kind == zp::ReplayEntry::MOUSE) check(a.x == b.x && a.y == b.y, "a position changed on the way back");
     if (a.kind == zp::ReplayEntry::KEYBOARD) check(a.key == b.key && a.action == b.action, "a key changed");
+    if (a.kind == zp::ReplayEntry::TEXT) check(a.code_point == b.code_point, "a character changed");
   }
   return 0;
 }

@@ -40,7 +40,7 @@ class Recorder {
   void beginRun(int run);
   /// Writes "end RUN STEP": the current run ended after the given step.
   void endRun(int step);
-  /// Writes a keyboard or mouse event delivered at step; other events are ignored.
+  /// Writes a keyboard, text or mouse event delivered at step; other events are ignored.
   void recordEvent(int step, const Event* p_event);
   /// Notes a reading of a mouse button (a Mouse::Button) taken at step; only a
   /// reading that differs from the previous one of that button is written (all

@@ -11,9 +11,10 @@ namespace zp {
 
 class Event;
 
-/// One line of a replay file after the header: an input event delivered, a
-/// reading of a held mouse button, the window being closed, the path finder's
-/// work in a pass, a network event, or the start of a game loop run.
+/// One line of a replay file after the header: an input event delivered (a
+/// key, a character typed, the mouse), a reading of a held mouse button, the
+/// window being closed, the path finder's work in a pass, a network event, or
+/// the start of a game loop run.
 struct ReplayEntry {
   /// What the line records.
   enum Kind {
@@ -24,6 +25,7 @@ struct ReplayEntry {
     CLOSE,     ///< the window was closed
     PATH,      ///< the path manager ran `count` search steps in the pass
     NETWORK,   ///< a network event was delivered (a replay cannot repeat it)
+    TEXT,      ///< a text event: `code_point`, the character typed
   };
 
   /// What the line records; it says which of the fields below mean something.
@@ -45,6 +47,8 @@ struct ReplayEntry {
   bool down = false;
   /// PATH: the number of search steps.
   int count = 0;
+  /// TEXT: the character typed, a code point that EventText::isText accepts.
+  char32_t code_point = 0;
   /// The line of the file it was read from (1 for the first line), or 0.
   int line = 0;
 };
@@ -74,8 +78,8 @@ class ReplayFile {
   std::string formatHeader() const;
   /// The line for an entry, ending with "\n"; RUN gives "run N".
   static std::string formatEntry(const ReplayEntry& entry);
-  /// The entry for an input event (keyboard or mouse) delivered at step; false
-  /// for any other kind of event.
+  /// The entry for an input event (keyboard, text or mouse) delivered at
+  /// step; false for any other kind of event.
   static bool entryFor(const Event* p_event, int step, ReplayEntry& entry);
   /// The line "end RUN STEP" written when a run of the game loop ends, STEP
   /// being its last step.

@@ -49,7 +49,7 @@ class Replayer {
 
   /// A run of the game loop begins (runs are counted from 1).
   void beginRun(int run);
-  /// The input of one step: delivers the recorded keyboard and mouse events
+  /// The input of one step: delivers the recorded keyboard, text and mouse events
   /// through the input manager, applies the recorded button readings and the
   /// window's closing, in recorded order. A network event stops the replay.
   /// Once stopped, sets game over instead.

@@ -19,6 +19,7 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/events/EventText.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
@@ -32,9 +33,9 @@
 
 namespace {
 
-// Takes every keyboard and mouse event and every step, writes down what it got
-// ("2 key 0 36", "4 mouse 0 0 12.5 3.25", "4 left down"), reads the left
-// button at each step, and runs a callback on each step.
+// Takes every keyboard, text and mouse event and every step, writes down what
+// it got ("2 key 0 36", "3 text U+00E9 é", "4 mouse 0 0 12.5 3.25", "4 left
+// down"), reads the left button at each step, and runs a callback on each step.
 class Player : public zp::Object {
  public:
   explicit Player(std::function<void(int)> on_step = nullptr) : on_step(std::move(on_step)) {
@@ -42,6 +43,7 @@ class Player : public zp::Object {
     registerInterest(zp::STEP_EVENT);
     registerInterest(zp::KEYBOARD_EVENT);
     registerInterest(zp::MSE_EVENT);
+    registerInterest(zp::TEXT_EVENT);
   }
   int eventHandler(const zp::Event* p_e) override {
     const int step = zp::GameManager::getInstance().getStepCount();
@@ -56,6 +58,12 @@ class Player : public zp::Object {
       got.push_back(std::to_string(step) + " key " + std::to_string(p_key->getKeyboardAction()) + " " +
                     std::to_string(p_key->getKey()));
       if (p_key->getKey() == zp::Keyboard::Q) zp::GameManager::getInstance().setGameOver(true);
+      return 1;
+    }
+    if (const auto* p_text = dynamic_cast<const zp::EventText*>(p_e)) {
+      char name[16];
+      std::snprintf(name, sizeof(name), "U+%04X", static_cast<unsigned>(p_text->getCodePoint()));
+      got.push_back(std::to_string(step) + " text " + name + " " + p_text->getText());
       return 1;
     }
     if (const auto* p_mouse = dynamic_cast<const zp::EventMouse*>(p_e)) {
@@ -225,6 +233,56 @@ TEST_F(RecordReplay, AReplayDeliversTheRecordedInputAtItsStepsAndARecordOfItIsTh
   EXPECT_EQ(zp_test::readFile(again_path), text);
 }
 
+TEST_F(RecordReplay, TextTypedIsRecordedAndAReplayDeliversTheSameCharactersAtTheSameSteps) {
+  const std::string record_path = dir + "/typed.zpr";
+  setenv("ZEPHEL_RECORD", record_path.c_str(), 1);
+  ASSERT_EQ(start("frame_time:1,\nrandom_seed:9,\n"), 0);
+  // A name typed over three steps, a key between its characters, as a
+  // window delivers them.
+  const std::vector<std::pair<int, char32_t>> typing = {
+      {1, U'Z'}, {1, U'\u00F6'}, {3, U'\u00E9'}, {3, U' '}, {5, U'\u6F22'}, {5, U'\U0001F600'}};
+  Player* p_typist = new Player([&typing](int step) {
+    zp::InputManager& input = zp::InputManager::getInstance();
+    for (const auto& t : typing) {
+      if (t.first != step) continue;
+      zp::EventText typed(t.second);
+      input.deliver(&typed);
+    }
+    if (step == 3) {
+      zp::EventKeyboard key;
+      key.setKey(zp::Keyboard::BACKSPACE);
+      key.setKeyboardAction(zp::Keyboard::KEY_PRESSED);
+      input.deliver(&key);
+    }
+    if (step == 6) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::GameManager::getInstance().run();
+  // Taken before the shut-down deletes the object.
+  const std::vector<std::string> typed = p_typist->got;
+  zp::GameManager::getInstance().shutDown();
+  unsetenv("ZEPHEL_RECORD");
+  EXPECT_EQ(typed, (std::vector<std::string>{"1 text U+005A Z", "1 text U+00F6 \xC3\xB6", "3 text U+00E9 \xC3\xA9",
+                                              "3 text U+0020  ", "3 key 0 72", "5 text U+6F22 \xE6\xBC\xA2",
+                                              "5 text U+1F600 \xF0\x9F\x98\x80"}));
+  const std::string file = zp_test::readFile(record_path);
+  const std::string entries = file.substr(file.find("run 1\n"));
+  EXPECT_EQ(entries, "run 1\n1 text U+005A\n1 text U+00F6\n3 text U+00E9\n3 text U+0020\n3 key pressed BACKSPACE\n"
+                     "5 text U+6F22\n5 text U+1F600\nend 1 6\n");
+
+  // Replayed headless, nothing delivers text but the recording.
+  log_path = dir + "/replay.log";
+  setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+  setenv("ZEPHEL_REPLAY", record_path.c_str(), 1);
+  ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+  Player* p_watcher = new Player([](int step) {
+    if (step == 6) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::GameManager::getInstance().run();
+  EXPECT_EQ(p_watcher->got, typed);
+  zp::GameManager::getInstance().shutDown();
+  EXPECT_TRUE(logged("Replayer::endRun(): Replay complete: the game ended at run 1, step 6, as recorded."));
+}
+
 TEST_F(RecordReplay, ARecordingKeepsThePathFindersWorkSoThatSearchesEndAtTheSameStepsInTheReplay) {
   // Three long searches around a wall, each pass given what is left of a 10 ms
   // frame: they take several passes, and how far each pass gets depends on
@@ -385,8 +443,11 @@ TEST_F(RecordReplay, AReplayThatCannotBeAppliedFailsStartUpWithTheReason) {
        "Replayer::load(): Error! Cannot replay: '$' line 1: format version 9 is not one this engine reads (it reads "
        "1)."},
       {"a garbled line", HEADER + "config headless:true,\nrun 1\n3 key pressed A\n4 kye pressed B\n",
-       "Replayer::load(): Error! Cannot replay: '$' line 9: unknown entry 'kye' (key, mouse, button, close, path, "
-       "network)."},
+       "Replayer::load(): Error! Cannot replay: '$' line 9: unknown entry 'kye' (key, text, mouse, button, close, "
+       "path, network)."},
+      {"a damaged character", HEADER + "config headless:true,\nrun 1\n3 text U+0041\n4 text U+00\n",
+       "Replayer::load(): Error! Cannot replay: '$' line 9: 'U+00' is no character typed (U+ and its code point in "
+       "hex, not a control character)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/events/EventText.h>
 
 namespace {
 
@@ -116,6 +117,42 @@ TEST(ReplayFile, EveryKindOfEntryIsWrittenAsOneLineAndReadBackAsItWas) {
   EXPECT_EQ(file.run_ends, std::vector<int>{9});
 }
 
+TEST(ReplayFile, ACharacterTypedIsWrittenAsItsCodePointInHexAndReadBackAsItWas) {
+  // Whatever the character, the line stays plain ASCII words: a space, a '#'
+  // or a line end typed cannot split it or hide it as a comment.
+  const struct {
+    char32_t code_point;
+    const char* line;
+  } cases[] = {
+      {U'A', "2 text U+0041\n"},        {U' ', "2 text U+0020\n"},
+      {U'#', "2 text U+0023\n"},        {U'\\', "2 text U+005C\n"},
+      {U'\u00E9', "2 text U+00E9\n"},   {U'\u6F22', "2 text U+6F22\n"},
+      {U'\U0001F600', "2 text U+1F600\n"}, {U'\U0010FFFD', "2 text U+10FFFD\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const zp::EventText typed(c.code_point);
+    zp::ReplayEntry entry;
+    ASSERT_TRUE(zp::ReplayFile::entryFor(&typed, 2, entry));
+    EXPECT_EQ(entry.kind, zp::ReplayEntry::TEXT);
+    EXPECT_EQ(zp::ReplayFile::formatEntry(entry), c.line);
+
+    zp::ReplayFile file;
+    std::string error, warning;
+    ASSERT_TRUE(file.parse(HEADER + "run 1\n" + c.line + "end 1 2\n", error, warning)) << error;
+    ASSERT_EQ(file.entries.size(), 2u);
+    EXPECT_EQ(file.entries[1].kind, zp::ReplayEntry::TEXT);
+    EXPECT_EQ(file.entries[1].step, 2);
+    EXPECT_EQ(file.entries[1].code_point, c.code_point);
+  }
+  // Lower-case hex, as a person editing the file may write it, reads too.
+  zp::ReplayFile file;
+  std::string error, warning;
+  ASSERT_TRUE(file.parse(HEADER + "run 1\n4 text U+00e9\n", error, warning)) << error;
+  ASSERT_EQ(file.entries.size(), 2u);
+  EXPECT_EQ(file.entries[1].code_point, U'\u00E9');
+}
+
 TEST(ReplayFile, TheHeaderComesBackAsWrittenWhateverTheConfigurationHolds) {
   zp::ReplayFile header;
   header.engine_version = "4.16";
@@ -215,7 +252,23 @@ TEST(ReplayFile, AFileThatCannotBeReplayedNamesTheLineAndWhatIsWrong) {
       {HEADER + "3 key pressed P\n", "line 7: an entry before the first 'run' line"},
       {HEADER + "run 2\n", "line 7: run 2 follows run 0: runs are numbered 1, 2, 3 ... in order"},
       {run + "3 key pressed SPACE\n5 jump high\n",
-       "line 9: unknown entry 'jump' (key, mouse, button, close, path, network)"},
+       "line 9: unknown entry 'jump' (key, text, mouse, button, close, path, network)"},
+      {run + "3 text\n", "line 8: 'text' takes 1 field, this line has 0"},
+      {run + "3 text U+0041 U+0042\n", "line 8: 'text' takes 1 field, this line has 2"},
+      {run + "3 text \xC3\xA9\n",
+       "line 8: '\xC3\xA9' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text 00E9\n", "line 8: '00E9' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+E9\n", "line 8: 'U+E9' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+00G9\n",
+       "line 8: 'U+00G9' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+000A\n",
+       "line 8: 'U+000A' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+D800\n",
+       "line 8: 'U+D800' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+110000\n",
+       "line 8: 'U+110000' is no character typed (U+ and its code point in hex, not a control character)"},
+      {run + "3 text U+0000041\n",
+       "line 8: 'U+0000041' is no character typed (U+ and its code point in hex, not a control character)"},
       {run + "5 mouse moved none 4.x 2\n", "line 8: the position '4.x 2' is not two numbers"},
       {run + "5 mouse moved none nan 2\n", "line 8: the position 'nan 2' is not two numbers"},
       {run + "5 mouse hovered none 4 2\n", "line 8: 'hovered' is no mouse action (clicked, pressed, moved)"},
