@@ -5,6 +5,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/input/InputManager.h>
 #include "platform/terminal.h"
@@ -146,15 +147,27 @@ int TerminalInput::toEngineKey(int code) {
   }
 }
 
+TerminalInput::Report TerminalInput::reportOf(int code, bool character) {
+  Report report = {false, code, 0, 0, 0};
+  if (!character) return report;
+  const char32_t code_point = static_cast<char32_t>(code);
+  // Past ASCII a character's value may equal a KEY_ code: it names no key.
+  if (code_point >= 0x80) report.code = -1;
+  if (EventText::isText(code_point)) report.text = code_point;
+  return report;
+}
+
 void TerminalInput::getInput(InputManager& manager) {
   reports.clear();
-  for (int code = platform::terminalReadKey(); code != -1; code = platform::terminalReadKey()) {
-    if (code == KEY_RESIZE) {
+  bool character = false;
+  for (int code = platform::terminalReadKey(&character); code != -1;
+       code = platform::terminalReadKey(&character)) {
+    if (!character && code == KEY_RESIZE) {
       DisplayManager::getInstance().updateTerminalSize();
       continue;
     }
-    Report report = {false, code, 0, 0, 0};
-    if (code == KEY_MOUSE) {
+    Report report = reportOf(code, character);
+    if (!character && code == KEY_MOUSE) {
       if (!platform::terminalReadMouse(report.x, report.y, report.state)) continue;
       report.mouse = true;
     }
@@ -164,7 +177,10 @@ void TerminalInput::getInput(InputManager& manager) {
 }
 
 void TerminalInput::drop() {
-  for (int code = platform::terminalReadKey(); code != -1; code = platform::terminalReadKey()) {
+  bool character = false;
+  for (int code = platform::terminalReadKey(&character); code != -1;
+       code = platform::terminalReadKey(&character)) {
+    if (character) continue;
     if (code == KEY_RESIZE) {
       DisplayManager::getInstance().updateTerminalSize();
     } else if (code == KEY_MOUSE) {
@@ -196,15 +212,19 @@ void TerminalInput::deliver(const std::vector<Report>& pass_reports, InputManage
   for (const Report& report : pass_reports) {
     if (!report.mouse) {
       const int key = toEngineKey(report.code);
-      if (key == Keyboard::UNDEFINED_KEY) {
+      if (key != Keyboard::UNDEFINED_KEY) {
+        EventKeyboard pressed;
+        pressed.setKey(key);
+        pressed.setKeyboardAction(Keyboard::KEY_PRESSED);
+        manager.deliver(&pressed);
+      } else if (report.text == 0) {
         LogManager::getInstance().writeLog(15, "TerminalInput::deliver(): Terminal code %d has no engine key.",
                                            report.code);
-        continue;
       }
-      EventKeyboard pressed;
-      pressed.setKey(key);
-      pressed.setKeyboardAction(Keyboard::KEY_PRESSED);
-      manager.deliver(&pressed);
+      if (report.text != 0) {
+        EventText typed(report.text);
+        manager.deliver(&typed);
+      }
       continue;
     }
 

@@ -16,16 +16,24 @@ class InputManager;
 
 class TerminalInput : public InputSource {
  public:
-  /// One thing the terminal reported, as read: a key code, or a mouse report
-  /// (cell and the curses library's button bits).
+  /// One thing the terminal reported, as read: a key code and the character
+  /// typed, or a mouse report (cell and the curses library's button bits).
   struct Report {
     bool mouse;
+    /// A character of ASCII or one of the curses library's KEY_ codes; -1 for
+    /// a character past ASCII, which no key has.
     int code;
     int x, y;
     unsigned long state;
+    /// The printable character typed (EventText::isText), or 0.
+    char32_t text = 0;
   };
 
   TerminalInput();
+
+  /// The report of what the terminal sent: a character (its code point), or,
+  /// when character is false, a KEY_ code of the curses library.
+  static Report reportOf(int code, bool character);
 
   /// The engine key (a Keyboard::Key) of a code the terminal sent: letters of
   /// either case, digits, space, Return, Escape, Tab, Backspace, the arrows,
@@ -42,10 +50,12 @@ class TerminalInput : public InputSource {
   void drop();
   /// Delivers one pass's reports, in this order: KEY_RELEASED for each key
   /// down in the last pass that is not reported again; then the reports in
-  /// arrival order (KEY_PRESSED for a key; for the mouse MOVED when it moved,
-  /// CLICKED when a button went down; a release ends the button's hold); then
-  /// PRESSED for each button held; then KEY_DOWN for each key down in this
-  /// pass. Codes without an engine key are left out (logged at level 15).
+  /// arrival order (KEY_PRESSED for a key, then the text event of the
+  /// character typed; for the mouse MOVED when it moved, CLICKED when a button
+  /// went down; a release ends the button's hold); then PRESSED for each
+  /// button held; then KEY_DOWN for each key down in this pass. Codes without
+  /// an engine key give no key event (logged at level 15 when they give no
+  /// text either).
   void deliver(const std::vector<Report>& reports, InputManager& manager);
 
   /// Whether the key (a Keyboard::Key) was pressed in this pass.

@@ -1,10 +1,13 @@
 #include "platform/terminal.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +15,8 @@
 #include "platform/platform.h"
 #include "platform/signals.h"
 
+// The wide-character calls read typed text a whole character at a time.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 // After the curses header; it defines a macro for every capability's name.
 #include <term.h>
@@ -44,6 +49,9 @@ char leave_sequence[512];
 size_t leave_length = 0;
 volatile sig_atomic_t terminal_taken = 0;
 bool exit_hook_registered = false;
+// The program's character locale before terminalOpen, given back on close.
+std::string saved_ctype;
+bool ctype_saved = false;
 
 // Appends a terminal capability's string, when the terminal has it.
 void appendCapability(const char* name) {
@@ -65,6 +73,23 @@ void giveBackRaw() {
 }
 
 void onExit() { giveBackRaw(); }
+
+// The curses library decodes typed characters with the locale's LC_CTYPE,
+// which a program starts without ("C", plain ASCII): it takes the
+// environment's, as terminal programs do, and UTF-8 where the environment
+// names none, which is what today's terminals send.
+void takeCharacterLocale() {
+  const char* p_current = std::setlocale(LC_CTYPE, nullptr);
+  ctype_saved = p_current != nullptr;
+  if (ctype_saved) saved_ctype = p_current;
+  if (std::setlocale(LC_CTYPE, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+void giveBackCharacterLocale() {
+  if (ctype_saved) std::setlocale(LC_CTYPE, saved_ctype.c_str());
+  ctype_saved = false;
+}
 
 }  // namespace
 
@@ -115,9 +140,11 @@ bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string
   // the process with a status of 1 instead of the signal, only where it finds
   // none.
   setSignalHook(HOOK_TERMINAL, giveBackRaw);
+  takeCharacterLocale();
   SCREEN* p_new = newterm(type, out, in);
   if (p_new == nullptr) {
     setSignalHook(HOOK_TERMINAL, nullptr);
+    giveBackCharacterLocale();
     error = std::string("unknown terminal type '") + type + "'";
     return false;
   }
@@ -179,6 +206,7 @@ void terminalClose() {
   delscreen(p_screen);
   p_screen = nullptr;
   p_out = nullptr;
+  giveBackCharacterLocale();
 }
 
 bool terminalIsOpen() { return p_screen != nullptr; }
@@ -196,10 +224,13 @@ bool terminalSize(int& out_columns, int& out_rows) {
   return true;
 }
 
-int terminalReadKey() {
+int terminalReadKey(bool* p_character) {
   if (p_screen == nullptr || p_input_window == nullptr) return -1;
-  const int code = wgetch(p_input_window);
-  return code == ERR ? -1 : code;
+  wint_t code = 0;
+  const int kind = wget_wch(p_input_window, &code);
+  if (kind == ERR) return -1;
+  if (p_character != nullptr) *p_character = kind == OK;
+  return static_cast<int>(code);
 }
 
 bool terminalReadMouse(int& x, int& y, unsigned long& state) {

@@ -23,12 +23,14 @@ FILE* terminalInput();
 // terminal of type term_type (the TERM variable when empty): the alternate
 // screen, one character at a time without echo and without waiting, the
 // keypad's keys as single codes, mouse reports for presses, releases and
-// every movement, no cursor. The settings from before are kept and come back
-// on terminalClose, at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
+// every movement, no cursor, typed characters decoded as the environment's
+// locale says (UTF-8 when it names none; the program's own locale comes back
+// on terminalClose). The settings from before are kept and come back on
+// terminalClose, at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
 // crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take
-// their usual course. One terminal at a time. False, with the reason in error
-// and the terminal untouched, when the type is unknown or a terminal is
-// already open.
+// their usual course. One terminal at a time. False, with the reason in
+// error and the terminal untouched, when the type is unknown or a terminal
+// is already open.
 bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string& error);
 // Gives the terminal back: mouse reporting off, the keypad and the cursor as
 // they were, the main screen, and the settings from before terminalOpen.
@@ -42,12 +44,14 @@ bool terminalIsOpen();
 // is open or its size cannot be read.
 bool terminalSize(int& columns, int& rows);
 
-// The next code the open terminal sent, without waiting: a character, or one
-// of the curses library's KEY_ codes (KEY_MOUSE for a mouse report, KEY_RESIZE
-// after the terminal changed its size, whose new size terminalSize then
-// gives). -1 when nothing is waiting or no terminal is open. Reading never
-// sends anything to the screen.
-int terminalReadKey();
+// The next code the open terminal sent, without waiting: a character (its
+// code point, decoded from the terminal's UTF-8 or its locale's encoding), or
+// one of the curses library's KEY_ codes (KEY_MOUSE for a mouse report,
+// KEY_RESIZE after the terminal changed its size, whose new size terminalSize
+// then gives). The two overlap in value, so p_character, when given, says
+// which it is. -1 when nothing is waiting or no terminal is open. Reading
+// never sends anything to the screen.
+int terminalReadKey(bool* p_character = nullptr);
 // The mouse report that a KEY_MOUSE announced: its cell and the library's
 // button-state bits. False when there is none.
 bool terminalReadMouse(int& x, int& y, unsigned long& state);

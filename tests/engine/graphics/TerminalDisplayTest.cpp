@@ -7,11 +7,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -133,28 +138,51 @@ class PseudoTerminal : public zp_test::LogCapture {
     p_in = fdopen(dup(slave), "r");
     ASSERT_NE(p_out, nullptr);
     ASSERT_NE(p_in, nullptr);
+    // Read all along: a whole frame (some 13 KB here) can be more than the
+    // pseudo-terminal holds, and the display's write would then wait for a
+    // reader that comes only after it.
+    last_read = std::chrono::steady_clock::now();
+    reader = std::thread([this] {
+      char buffer[4096];
+      while (!stopping) {
+        pollfd p = {master, POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) continue;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(received_mutex);
+        received.append(buffer, static_cast<size_t>(n));
+        last_read = std::chrono::steady_clock::now();
+      }
+    });
   }
   void TearDown() override {
     terminal.close();
-    drain();
+    if (reader.joinable()) {
+      drain();
+      stopping = true;
+      reader.join();
+    }
     if (p_out != nullptr) std::fclose(p_out);
     if (p_in != nullptr) std::fclose(p_in);
     close(slave);
     close(master);
     zp_test::LogCapture::TearDown();
   }
-  // The bytes written since the last call.
+  // The bytes written since the last call, once 20 ms have passed with none.
   std::string drain() {
-    std::string bytes;
-    char buffer[4096];
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
-      pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) break;
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      int waiting = 0;
+      ioctl(master, FIONREAD, &waiting);
+      std::lock_guard<std::mutex> lock(received_mutex);
+      const auto quiet_since = std::max(start, last_read);
+      if (waiting == 0 && std::chrono::steady_clock::now() - quiet_since >= std::chrono::milliseconds(20)) {
+        std::string bytes;
+        bytes.swap(received);
+        return bytes;
+      }
     }
-    return bytes;
   }
   void drawScene(char changing = 'a') {
     for (int row = 0; row < 24; row += 2)
@@ -168,6 +196,11 @@ class PseudoTerminal : public zp_test::LogCapture {
   FILE* p_out = nullptr;
   FILE* p_in = nullptr;
   zp::TerminalDisplay terminal;
+  std::thread reader;
+  std::atomic<bool> stopping{false};
+  std::mutex received_mutex;
+  std::string received;
+  std::chrono::steady_clock::time_point last_read;
 };
 
 TEST_F(PseudoTerminal, AFrameSendsOnlyWhatChangedAndNothingWhenNothingDid) {

@@ -1,8 +1,15 @@
 // Input from a terminal: the codes a terminal sends as engine keys; a pass's
 // reports as the same keyboard and mouse events a window gives (presses
-// only, so a key is released in the next pass); and the real thing, keys and
-// mouse reports typed into a terminal (tmux) and received by a game object.
+// only, so a key is released in the next pass), and the characters typed as
+// text events; and the real thing, keys, text and mouse reports typed into a
+// terminal (tmux) and received by a game object, text recorded there and
+// replayed headless.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,13 +43,17 @@ constexpr unsigned long MOTION = REPORT_MOUSE_POSITION;
 
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/ReplayFile.h>
 #include "input/TerminalInput.h"
+#include "GameLog.h"
 #include "InputRecorder.h"
 #include "LogCapture.h"
+#include "Spawn.h"
 #include "TerminalFixture.h"
+#include "Wait.h"
 #include "WorldFixture.h"
 
 namespace {
@@ -51,6 +62,7 @@ using zp::TerminalInput;
 using zp_test::InputRecord;
 using zp_test::keyRecord;
 using zp_test::mouseRecord;
+using zp_test::textRecord;
 namespace K = zp::Keyboard;
 namespace M = zp::Mouse;
 
@@ -100,6 +112,37 @@ TEST(TerminalInputKeys, EveryCodeATerminalSendsMapsToItsEngineKey) {
       {200, K::UNDEFINED_KEY},
   };
   for (const auto& entry : table) EXPECT_EQ(TerminalInput::toEngineKey(entry.first), entry.second) << entry.first;
+}
+
+TEST(TerminalInputKeys, ACharacterReadIsKeptApartFromTheKeyCodesItsValueMayEqual) {
+  const struct {
+    int code;
+    bool character;
+    int report_code;
+    char32_t text;
+  } table[] = {
+      {'a', true, 'a', U'a'},
+      {' ', true, ' ', U' '},
+      {'!', true, '!', U'!'},
+      // Controls are keys alone.
+      {'\r', true, '\r', 0},
+      {27, true, 27, 0},
+      {127, true, 127, 0},
+      {0x85, true, -1, 0},
+      // Past ASCII, text alone: U+0104 has the value of the left arrow's code.
+      {0xE9, true, -1, U'\u00E9'},
+      {CODE_LEFT, true, -1, static_cast<char32_t>(CODE_LEFT)},
+      {0x6F22, true, -1, U'\u6F22'},
+      {CODE_LEFT, false, CODE_LEFT, 0},
+      {CODE_F1, false, CODE_F1, 0},
+  };
+  for (const auto& c : table) {
+    SCOPED_TRACE(std::to_string(c.code) + (c.character ? " character" : " key"));
+    const TerminalInput::Report report = TerminalInput::reportOf(c.code, c.character);
+    EXPECT_FALSE(report.mouse);
+    EXPECT_EQ(report.code, c.report_code);
+    EXPECT_EQ(report.text, c.text);
+  }
 }
 
 TerminalInput::Report key(int code) { return {false, code, 0, 0, 0}; }
@@ -226,7 +269,107 @@ TEST_F(TerminalInputPasses, ARecordingHoldsWhatATerminalPassDelivered) {
                                                "mouse pressed left 4 2"}));
 }
 
-class TerminalKeyboard : public zp_test::TerminalFixture {};
+class TerminalTextPasses : public TerminalInputPasses {
+ protected:
+  void SetUp() override {
+    zp_test::WorldFixture::SetUp();
+    p_recorder = new zp_test::InputRecorder(true);
+  }
+};
+
+TerminalInput::Report typed(char32_t code_point) { return TerminalInput::reportOf(static_cast<int>(code_point), true); }
+
+TEST_F(TerminalTextPasses, EachCharacterGivesItsKeyIfAnyThenItsTextAndControlsGiveTheirKeysAlone) {
+  EXPECT_EQ(pass({typed(U'a'), typed(U'\u00E9'), typed(U'\u0104'), typed(U'!'), typed(U'\r'), key(CODE_LEFT)}),
+            (std::vector<InputRecord>{keyRecord(K::KEY_PRESSED, K::A), textRecord(U'a', "a"),
+                                      textRecord(U'\u00E9', "\xC3\xA9"), textRecord(U'\u0104', "\xC4\x84"),
+                                      textRecord(U'!', "!"), keyRecord(K::KEY_PRESSED, K::RETURN),
+                                      keyRecord(K::KEY_PRESSED, K::LEFTARROW), keyRecord(K::KEY_DOWN, K::LEFTARROW),
+                                      keyRecord(K::KEY_DOWN, K::RETURN), keyRecord(K::KEY_DOWN, K::A)}));
+  // Text holds no key down: only the keys are released in the next pass.
+  EXPECT_EQ(pass({}), (std::vector<InputRecord>{keyRecord(K::KEY_RELEASED, K::A), keyRecord(K::KEY_RELEASED, K::RETURN),
+                                                keyRecord(K::KEY_RELEASED, K::LEFTARROW)}));
+}
+
+class TerminalKeyboard : public zp_test::TerminalFixture {
+ protected:
+  // The log's text lines, each with its step.
+  static std::vector<std::pair<int, std::string>> textLines(const std::vector<zp_test::LogLine>& lines) {
+    std::vector<std::pair<int, std::string>> text;
+    for (const zp_test::LogLine& line : lines)
+      if (line.message.compare(0, 5, "text ") == 0) text.emplace_back(line.step, line.message);
+    return text;
+  }
+};
+
+TEST_F(TerminalKeyboard, TextTypedInARealTerminalReachesAGameObjectAsCharacters) {
+  launchProbe();
+  ASSERT_TRUE(p_tmux->waitForText("centred", 30)) << p_tmux->capture();
+  p_tmux->type("\xC3\xA9 \xCE\xA9 \xE6\xBC\xA2");
+  ASSERT_GE(waitForLogged("text U+6F22 \xE6\xBC\xA2", 10), 0);
+  std::vector<std::string> text;
+  std::vector<std::string> keys;
+  for (const auto& entry : log()) {
+    if (entry.second.compare(0, 5, "text ") == 0) text.push_back(entry.second);
+    if (entry.second.compare(0, 4, "key ") == 0) keys.push_back(entry.second.substr(0, entry.second.find(" down")));
+  }
+  EXPECT_EQ(text, (std::vector<std::string>{"text U+00E9 \xC3\xA9", "text U+0020  ", "text U+03A9 \xCE\xA9",
+                                            "text U+0020  ", "text U+6F22 \xE6\xBC\xA2"}));
+  // The two spaces are keys as they always were; the other characters have none.
+  std::vector<std::string> presses;
+  for (const std::string& k : keys)
+    if (k.find(" action 0") != std::string::npos) presses.push_back(k);
+  EXPECT_EQ(presses, (std::vector<std::string>{"key 0 action 0", "key 0 action 0"}));
+  p_tmux->keys({"q"});
+  int status = -1;
+  ASSERT_TRUE(p_tmux->waitForExit(30, status));
+  EXPECT_EQ(status, 0);
+  expectGivenBack();
+}
+
+TEST_F(TerminalKeyboard, TextTypedInATerminalIsReplayedHeadlessAtTheStepsItWasTyped) {
+  const char* binary_dir = std::getenv("ZP_BINARY_DIR");
+  ASSERT_NE(binary_dir, nullptr);
+  const std::string probe = std::string(binary_dir) + "/tests/zp_terminal_probe";
+  const std::string recording = run_dir + "/typed.zpr";
+  launch(probe, 80, 24, {"ZEPHEL_RECORD=" + recording});
+  ASSERT_TRUE(p_tmux->waitForText("centred", 30)) << p_tmux->capture();
+  // In two bursts, so that the text falls in more than one step.
+  p_tmux->type("\xC3\xA9 \xCE\xA9");
+  ASSERT_GE(waitForLogged("text U+03A9 \xCE\xA9", 10), 0);
+  zp_test::pause(300);
+  p_tmux->type("\xE6\xBC\xA2!");
+  ASSERT_GE(waitForLogged("text U+0021 !", 10), 0);
+  p_tmux->keys({"q"});
+  int status = -1;
+  ASSERT_TRUE(p_tmux->waitForExit(30, status));
+  ASSERT_EQ(status, 0);
+  const std::vector<std::pair<int, std::string>> typed_text = textLines(zp_test::readGameLog(run_dir + "/zephel.log"));
+  ASSERT_EQ(typed_text.size(), 6u) << "with the q that ended it";
+  EXPECT_LT(typed_text.front().first, typed_text.back().first);
+  std::ifstream in(recording);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* entry : {" text U+00E9\n", " text U+0020\n", " text U+03A9\n", " text U+6F22\n", " text U+0021\n"})
+    EXPECT_NE(file.find(entry), std::string::npos) << entry << " not in\n" << file;
+
+  // Without a display the replay runs headless, in a folder of its own.
+  const std::string replay_dir = zp_test::tempDir() + "/replay-run";
+  std::filesystem::create_directories(replay_dir);
+  std::vector<std::string> env = {"ZEPHEL_REPLAY=" + recording, "DISPLAY=", "ALSOFT_DRIVERS=null"};
+  const char* preload = std::getenv("ZP_GAME_PRELOAD");
+  if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
+  const pid_t pid = zp_test::spawn({probe}, replay_dir, env);
+  ASSERT_GT(pid, 0);
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
+  const std::vector<zp_test::LogLine> replayed = zp_test::readGameLog(replay_dir + "/zephel.log");
+  EXPECT_EQ(textLines(replayed), typed_text);
+  bool complete = false;
+  for (const zp_test::LogLine& line : replayed)
+    complete = complete || line.message.rfind("Replayer::endRun(): Replay complete:", 0) == 0;
+  EXPECT_TRUE(complete);
+}
 
 TEST_F(TerminalKeyboard, KeysTypedInARealTerminalReachAGameObjectAsEngineKeys) {
   launchProbe();

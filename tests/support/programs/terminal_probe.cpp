@@ -1,7 +1,8 @@
 // A program for the terminal tests: starts the engine (ZEPHEL_DISPLAY says
 // where), draws a fixed scene of characters, text and a shape, and writes
 // every keyboard and mouse event it receives to the log, with what the input
-// manager says is down at that moment. Q ends it; K and J crash it.
+// manager says is down at that moment, and every character typed ("text
+// U+00E9 é"). Q ends it; K and J crash it.
 #include <cstdint>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
+#include <zephel/events/EventText.h>
 #include <zephel/graphics/Color.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/graphics/Shape.h>
@@ -23,6 +25,7 @@ class Probe : public zp::Object {
     setType("Probe");
     registerInterest(zp::KEYBOARD_EVENT);
     registerInterest(zp::MSE_EVENT);
+    registerInterest(zp::TEXT_EVENT);
   }
 
   int eventHandler(const zp::Event* p_event) override {
@@ -41,6 +44,11 @@ class Probe : public zp::Object {
         *p_bad = 1;
       }
       if (p_key->getKey() == zp::Keyboard::J && p_key->getKeyboardAction() == zp::Keyboard::KEY_PRESSED) std::abort();
+      return 1;
+    }
+    if (p_event->getType() == zp::TEXT_EVENT) {
+      const auto* p_text = dynamic_cast<const zp::EventText*>(p_event);
+      log.writeLog("text U+%04X %s", static_cast<unsigned>(p_text->getCodePoint()), p_text->getText().c_str());
       return 1;
     }
     if (p_event->getType() == zp::MSE_EVENT) {
