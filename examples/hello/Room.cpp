@@ -1,6 +1,7 @@
 #include "Room.h"
 
 #include "Hero.h"
+#include "NameTag.h"
 
 Wall::Wall(int x, int y, int new_width, int new_height) : width(new_width), height(new_height) {
   setType("Wall");
@@ -46,6 +47,7 @@ Hero* buildRoom() {
   new Wall(ROOM_RIGHT, ROOM_TOP + 1, 1, height - 2);
   new Wall(PARTITION_X, ROOM_TOP + 1, 1, PARTITION_END - ROOM_TOP);
   new Puddle(30, 15);
+  new NameTag;
 
   zp::ViewObject* p_steps = new zp::ViewObject;
   p_steps->setViewString(STEPS_LABEL);

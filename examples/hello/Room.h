@@ -1,6 +1,6 @@
 // The room of hello: HARD walls around it and a partition with a doorway, a
-// SOFT puddle on the floor, and the view objects. buildRoom creates them all
-// with new; the world manager owns them.
+// SOFT puddle on the floor, the hero's name below, and the view objects.
+// buildRoom creates them all with new; the world manager owns them.
 #pragma once
 
 #include <zephel/zephel.h>
@@ -37,5 +37,6 @@ inline constexpr int PARTITION_END = 13;
 // sprite could not be loaded (the resource manager logs why). Missing sounds
 // only leave the game silent.
 int loadHelloAssets();
-// Creates the walls, the puddle, the hero and the view objects; the hero.
+// Creates the walls, the puddle, the name line, the hero and the view
+// objects; the hero.
 Hero* buildRoom();

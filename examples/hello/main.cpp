@@ -1,6 +1,6 @@
 // hello: the smallest complete Zephel game. One hero in a walled room: the
 // arrow keys walk it, HARD walls stop it, a SOFT puddle splashes, a view
-// object counts the steps and Escape quits.
+// object counts the steps, the keyboard types its name and Escape quits.
 //   cd build/examples/hello/run && ./hello
 #include <zephel/zephel.h>
 

@@ -107,6 +107,22 @@ TEST_F(ExampleTerminal, HelloWalksTheHeroWithTheArrowsAndEscapeGivesTheTerminalB
   expectEndsGivenBack(*p_tmux);
 }
 
+TEST_F(ExampleTerminal, HelloShowsTheNameTypedBelowTheRoom) {
+  launchExample("hello");
+  ASSERT_TRUE(p_tmux->waitForText("Arrows walk - Escape quits", 60)) << p_tmux->capture();
+  ASSERT_TRUE(p_tmux->waitForText("Name: _", 10)) << p_tmux->capture();
+  p_tmux->type("Ana Li");
+  ASSERT_TRUE(p_tmux->waitForText("Name: Ana Li_", 10)) << p_tmux->capture();
+  // Below the room's bottom wall, from its left corner.
+  EXPECT_EQ(at(*p_tmux, 10, 21), 'N');
+  p_tmux->keys({"BSpace"});
+  pause(200);
+  p_tmux->keys({"BSpace"});
+  EXPECT_TRUE(p_tmux->waitForText("Name: Ana _", 10)) << p_tmux->capture();
+  p_tmux->keys({"Escape"});
+  expectEndsGivenBack(*p_tmux);
+}
+
 TEST_F(ExampleTerminal, ChaseShowsItsMazeAndWalksThePlayer) {
   launchExample("chase");
   ASSERT_TRUE(p_tmux->waitForText("Coins 21", 60)) << p_tmux->capture();

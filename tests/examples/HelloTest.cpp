@@ -1,9 +1,11 @@
 // hello driven headless: the hero walks on key events, walls stop it, the
-// puddle splashes without stopping it, the view object counts what it walked.
+// puddle splashes without stopping it, the view object counts what it walked,
+// the name line takes the characters typed.
 #include <gtest/gtest.h>
 
 #include "ExampleFixture.h"
 #include "Hero.h"
+#include "NameTag.h"
 #include "Room.h"
 
 namespace {
@@ -21,6 +23,15 @@ class Hello : public zp_test::ExampleFixture {
     for (int i = 0; i < times; i++) key(k);
   }
   int stepsShown() const { return view(STEPS_LABEL)->getValue(); }
+  // Characters as the input manager delivers what is typed, then a pass.
+  void type(const std::u32string& characters) {
+    for (char32_t c : characters) {
+      zp::EventText typed(c);
+      zp::InputManager::getInstance().onEvent(&typed);
+    }
+    step();
+  }
+  static std::string name() { return dynamic_cast<NameTag*>(firstOfType("NameTag"))->getName(); }
 
   Hero* p_hero = nullptr;
 };
@@ -85,6 +96,33 @@ TEST_F(Hello, AKeyHeldForAnotherWindowDoesNotWalk) {
   EXPECT_EQ(stepsShown(), 0);
   key(zp::Keyboard::ESCAPE, zp::Keyboard::KEY_DOWN);
   EXPECT_FALSE(zp::GameManager::getInstance().getGameOver());
+}
+
+TEST_F(Hello, TheNameLineTakesWhatIsTypedAndBackspaceTakesItBack) {
+  ASSERT_NE(firstOfType("NameTag"), nullptr);
+  EXPECT_EQ(name(), "");
+  type(U"Zo\u00EB \u0416");
+  EXPECT_EQ(name(), "Zo\xC3\xAB \xD0\x96");
+  key(zp::Keyboard::BACKSPACE);
+  key(zp::Keyboard::BACKSPACE, zp::Keyboard::KEY_DOWN);
+  key(zp::Keyboard::BACKSPACE, zp::Keyboard::KEY_RELEASED);
+  EXPECT_EQ(name(), "Zo\xC3\xAB ") << "one press, one character";
+  for (int i = 0; i < 6; i++) key(zp::Keyboard::BACKSPACE);
+  EXPECT_EQ(name(), "");
+  // Typing walks nobody: the letters are no arrows.
+  EXPECT_EQ(p_hero->getPosition(), zp::Vector(20, 8));
+}
+
+TEST_F(Hello, TheNameStopsAtItsTwentyCellsAndAWideCharacterTakesTwo) {
+  type(U"abcdefghijklmnopqr");  // 18 cells
+  type(U"\u6F22");               // two more: 20
+  EXPECT_EQ(name(), "abcdefghijklmnopqr\xE6\xBC\xA2");
+  type(U"s\u6F22");
+  EXPECT_EQ(name(), "abcdefghijklmnopqr\xE6\xBC\xA2") << "nothing more fits";
+  key(zp::Keyboard::BACKSPACE);
+  // Two cells left: s takes one, the wide one finds no room, t takes the last.
+  type(U"s\u6F22t");
+  EXPECT_EQ(name(), "abcdefghijklmnopqrst");
 }
 
 TEST_F(Hello, EscapeEndsTheGame) {
