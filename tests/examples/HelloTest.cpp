@@ -113,6 +113,26 @@ TEST_F(Hello, TheNameLineTakesWhatIsTypedAndBackspaceTakesItBack) {
   EXPECT_EQ(p_hero->getPosition(), zp::Vector(20, 8));
 }
 
+TEST_F(Hello, TheNameIsDrawnBelowTheRoomAsTyped) {
+  type(U"Zo\u00EB \u6F22");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  display.presentFrame();  // headless: keeps the frame's cells, and says -1 as every drawing call does
+  // From the room's left corner, on the row below its bottom wall; the wide
+  // character takes two cells, the cursor comes after it.
+  const std::u32string expected = U"Name: Zo\u00EB \u6F22";
+  for (size_t i = 0; i < expected.size(); i++) {
+    zp::ScreenCell cell;
+    ASSERT_TRUE(display.getScreenCell(ROOM_LEFT + static_cast<int>(i), ROOM_BOTTOM + 1, cell));
+    EXPECT_EQ(cell.ch, expected[i]) << i;
+  }
+  zp::ScreenCell tail;
+  ASSERT_TRUE(display.getScreenCell(ROOM_LEFT + 11, ROOM_BOTTOM + 1, tail));
+  EXPECT_TRUE(tail.wide_tail);
+  zp::ScreenCell cursor;
+  ASSERT_TRUE(display.getScreenCell(ROOM_LEFT + 12, ROOM_BOTTOM + 1, cursor));
+  EXPECT_EQ(cursor.ch, U'_');
+}
+
 TEST_F(Hello, TheNameStopsAtItsTwentyCellsAndAWideCharacterTakesTwo) {
   type(U"abcdefghijklmnopqr");  // 18 cells
   type(U"\u6F22");               // two more: 20
