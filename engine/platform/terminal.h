@@ -28,13 +28,31 @@ FILE* terminalInput();
 // on terminalClose). The settings from before are kept and come back on
 // terminalClose, at exit, and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
 // crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which then take
-// their usual course. One terminal at a time. False, with the reason in
-// error and the terminal untouched, when the type is unknown or a terminal
-// is already open.
+// their usual course. One terminal at a time. False, with the reason in error
+// and the terminal untouched, when the type is unknown or a terminal is
+// already open.
+//
+// Characters are UTF-8 where the program's locale leaves it open: the locale's
+// character type (LC_CTYPE) is kept when it is UTF-8 already, else taken from
+// the environment; an environment that names no locale at all ("C", "POSIX",
+// or one not installed) says nothing about the terminal, and since terminals
+// of today are UTF-8, C.UTF-8 is taken then. A locale the environment names
+// with another character set (say ISO-8859-1) is kept: the terminal is
+// likely to be of that set. terminalClose puts the one from before back.
+//
+// 24-bit colour: where terminalWantsDirectColor says the terminal has it and
+// the type's own description knows only a palette, the library is given that
+// description with colours as 24-bit values (numbers below 8 stay the
+// palette's first eight, as the -direct descriptions have them), so that the
+// library sends each colour as red, green and blue.
 bool terminalOpen(FILE* out, FILE* in, const std::string& term_type, std::string& error);
+// Whether the environment says that the terminal shows 24-bit colour: COLORTERM
+// is "truecolor" or "24bit", or the type (TERM's when term_type is empty) ends
+// in "-direct".
+bool terminalWantsDirectColor(const std::string& term_type);
 // Gives the terminal back: mouse reporting off, the keypad and the cursor as
-// they were, the main screen, and the settings from before terminalOpen.
-// Nothing happens when no terminal is open.
+// they were, the main screen, the settings and the locale's character type
+// from before terminalOpen. Nothing happens when no terminal is open.
 void terminalClose();
 // Whether a terminal is open.
 bool terminalIsOpen();

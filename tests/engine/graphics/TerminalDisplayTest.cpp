@@ -168,6 +168,12 @@ class PseudoTerminal : public zp_test::LogCapture {
     close(master);
     zp_test::LogCapture::TearDown();
   }
+  // Presents the frame; the bytes it sent (read all along, so that a
+  // frame larger than the pseudo-terminal holds does not wait for a reader).
+  std::string presentAndRead() {
+    EXPECT_EQ(terminal.present(), 0);
+    return drain();
+  }
   // The bytes written since the last call, once 20 ms have passed with none.
   std::string drain() {
     const auto start = std::chrono::steady_clock::now();
@@ -209,8 +215,7 @@ TEST_F(PseudoTerminal, AFrameSendsOnlyWhatChangedAndNothingWhenNothingDid) {
   EXPECT_EQ(terminal.getRows(), 24);
   drain();
   drawScene();
-  ASSERT_EQ(terminal.present(), 0);
-  const std::string first = drain();
+  const std::string first = presentAndRead();
   EXPECT_GT(first.size(), 12u * 27u) << "the first frame sends every character";
 
   drawScene();
@@ -264,8 +269,7 @@ TEST_F(PseudoTerminal, ANewSizeIsTakenAndRedrawsEverything) {
   // Characters in the new part land; those of the old frame are sent again.
   terminal.drawCell(95.0f, 28.0f, 'n', 255, 255, 255);
   drawScene();
-  terminal.present();
-  const std::string bytes = drain();
+  const std::string bytes = presentAndRead();
   EXPECT_NE(bytes.find('n'), std::string::npos);
   EXPECT_GT(bytes.size(), 12u * 27u);
 }
