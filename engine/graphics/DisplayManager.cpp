@@ -268,7 +268,7 @@ int DisplayManager::startTerminal() {
     return -1;
   }
   const Config& config = Config::getInstance();
-  if (p_terminal->open(p_out, p_in, "", static_cast<Color>(config.getWindowBackgroundColor())) != 0) return -1;
+  if (p_terminal->open(p_out, p_in, "", config.getWindowBackground()) != 0) return -1;
   p_backend = p_terminal.get();
   const int wanted_columns = window_horizontal_chars;
   const int wanted_rows = window_vertical_chars;

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include <zephel/core/utf8.h>
+
 namespace zp_test {
 
 namespace {
@@ -84,7 +86,7 @@ std::string Tmux::tmux(const std::vector<std::string>& args) const {
 bool Tmux::start(const std::vector<std::string>& args, const std::string& run_dir,
                  const std::vector<std::string>& env) {
   std::ofstream script(dir + "/run.sh", std::ios::trunc);
-  script << "unset ZEPHEL_CONFIG ZEPHEL_LOG\n";
+  script << "unset ZEPHEL_CONFIG ZEPHEL_LOG COLORTERM\n";
   // The terminal's interrupt and quit keys reach the whole foreground group:
   // the script lives on (a handler, unlike an ignored signal, is not passed on).
   script << "trap : INT QUIT\n";
@@ -135,9 +137,21 @@ std::vector<std::vector<Tmux::Cell>> Tmux::cells() const {
       continue;
     }
     if (c != '\033') {
+      // One code point of UTF-8; a byte that does not start one stands alone.
+      const unsigned char lead = static_cast<unsigned char>(c);
+      int more = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+      char32_t code = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0f : more == 1 ? lead & 0x1f : lead;
+      for (; more > 0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xc0) == 0x80; more--)
+        code = (code << 6) | (static_cast<unsigned char>(text[++i]) & 0x3f);
       Cell cell = pen;
-      cell.ch = c;
+      cell.code = code;
+      cell.ch = code < 128 ? static_cast<char>(code) : '?';
       row.push_back(cell);
+      if (zp::columnsOf(code) == 2) {
+        cell.code = 0;
+        cell.ch = 0;
+        row.push_back(cell);
+      }
       continue;
     }
     // CSI parameters m: the attributes from here on. Other escapes are skipped.
@@ -165,17 +179,28 @@ std::vector<std::vector<Tmux::Cell>> Tmux::cells() const {
         } else if (p == 22) {
           pen.bold = false;
         } else if (p >= 30 && p <= 37) {
-          pen.ink = p - 30;
+          pen.ink = pen.ink_color = p - 30;
         } else if (p == 39) {
-          pen.ink = -1;
+          pen.ink = pen.ink_color = -1;
         } else if (p >= 40 && p <= 47) {
-          pen.paper = p - 40;
+          pen.paper = pen.paper_color = p - 40;
         } else if (p == 49) {
+          pen.paper = pen.paper_color = -1;
+        } else if (p >= 90 && p <= 97) {
+          pen.ink = -1;
+          pen.ink_color = p - 90 + 8;
+        } else if (p >= 100 && p <= 107) {
           pen.paper = -1;
+          pen.paper_color = p - 100 + 8;
         } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
           // 256-colour form: the first eight are the eight.
           (p == 38 ? pen.ink : pen.paper) = params[k + 2] < 8 ? params[k + 2] : -1;
+          (p == 38 ? pen.ink_color : pen.paper_color) = params[k + 2];
           k += 2;
+        } else if ((p == 38 || p == 48) && k + 4 < params.size() && params[k + 1] == 2) {
+          (p == 38 ? pen.ink : pen.paper) = -1;
+          (p == 38 ? pen.ink_color : pen.paper_color) = rgb(params[k + 2], params[k + 3], params[k + 4]);
+          k += 4;
         }
       }
     }

@@ -10,6 +10,16 @@
 //   tmux.mouse(zp_test::Tmux::PRESS, 21, 15);
 //   int status; tmux.waitForExit(30, status);
 //   EXPECT_EQ(tmux.settingsAfter(), tmux.settingsBefore());
+//
+// Colours and characters past ASCII, as checked with tmux 3.3a: a pane keeps
+// the colours a program sends as they are, 24-bit ones too, whatever terminal
+// the tmux client is in (none here), and capture-pane -e prints them back as
+// 38;2;R;G;B (48;2 for backgrounds), 38;5;N for the 256; no default-terminal,
+// terminal-overrides or -u is needed for that. A pane is always UTF-8, and
+// capture-pane prints it so whatever the locale; a wide character comes once,
+// with nothing for its right half. What the program inside sends depends on
+// TERM and COLORTERM only: start sets both, COLORTERM left unset unless env
+// gives it (COLORTERM=truecolor for 24-bit on TERM=xterm-256color).
 #pragma once
 
 #include <string>
@@ -30,7 +40,8 @@ class Tmux {
 
   // Runs args in dir (if not empty) in the pane, with env added to the
   // environment (TERM is xterm-256color unless env sets it), without the
-  // engine's ZEPHEL_CONFIG and ZEPHEL_LOG. The terminal's settings (stty -g)
+  // engine's ZEPHEL_CONFIG and ZEPHEL_LOG, and without COLORTERM unless env
+  // sets it. The terminal's settings (stty -g)
   // are written down before the program starts and after it ends; the pane
   // then stays, so that its screen and modes can still be read. False when
   // tmux could not start.
@@ -40,15 +51,25 @@ class Tmux {
   // of each cell's attributes kept.
   std::string capture(bool colours = false) const;
   // One cell of the screen: its character, its colours (0 to 7 for the
-  // terminal's eight, -1 for the terminal's default) and whether it is bold.
+  // terminal's eight, -1 for the terminal's default or any other) and whether
+  // it is bold; and its code point (0 for the right half of a wide character,
+  // whose ch is 0 too; ch is '?' past ASCII) and its colours in full: a
+  // palette index (0 to 255; the eight's codes give 0 to 7) or rgb(r, g, b)
+  // for a 24-bit one, -1 for the default.
   struct Cell {
     char ch = ' ';
     int ink = -1;
     int paper = -1;
     bool bold = false;
+    char32_t code = U' ';
+    int ink_color = -1;
+    int paper_color = -1;
   };
-  // The screen cell by cell, rows of the terminal's width; read from the
-  // attribute escapes that tmux keeps for each cell.
+  // A 24-bit colour as Cell holds it.
+  static int rgb(int r, int g, int b) { return 0x1000000 | (r << 16) | (g << 8) | b; }
+  // The screen cell by cell, rows of the terminal's width (a wide character
+  // followed by its right half); read from the attribute escapes that tmux
+  // keeps for each cell.
   std::vector<std::vector<Cell>> cells() const;
 
   // Waits until the screen shows text; whether it did within the time.
