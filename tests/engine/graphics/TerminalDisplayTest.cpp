@@ -298,7 +298,8 @@ class PseudoTerminal : public zp_test::LogCapture {
     EXPECT_EQ(terminal.present(), 0);
     return drain();
   }
-  // The bytes written since the last call, once 20 ms have passed with none.
+  // The bytes written since the last call, once 50 ms have passed with none
+  // (a loaded machine may pause a writer for longer than a few).
   std::string drain() {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -307,7 +308,7 @@ class PseudoTerminal : public zp_test::LogCapture {
       ioctl(master, FIONREAD, &waiting);
       std::lock_guard<std::mutex> lock(received_mutex);
       const auto quiet_since = std::max(start, last_read);
-      if (waiting == 0 && std::chrono::steady_clock::now() - quiet_since >= std::chrono::milliseconds(20)) {
+      if (waiting == 0 && std::chrono::steady_clock::now() - quiet_since >= std::chrono::milliseconds(50)) {
         std::string bytes;
         bytes.swap(received);
         return bytes;
