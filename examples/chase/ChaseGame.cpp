@@ -41,6 +41,7 @@ ChaseGame::ChaseGame(const Maze& new_maze)
   p_message->setColor(zp::RED);
 
   maze.buildWalls();
+  new Floor(maze, *this);
   startRound();
 }
 

@@ -1,5 +1,10 @@
 #include "Maze.h"
 
+#include "ChaseGame.h"
+#include "Player.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -139,25 +144,74 @@ void Maze::buildWalls() const {
         x++;
         continue;
       }
-      int run = 0;
-      while (x + run < getWidth() && isWall(Cell{x + run, y})) run++;
-      new Wall(toWorld(Cell{x, y}), run);
-      x += run;
+      std::u32string glyphs;
+      for (int run = x; run < getWidth() && isWall(Cell{run, y}); run++) glyphs += wallGlyph(Cell{run, y});
+      new Wall(toWorld(Cell{x, y}), glyphs);
+      x += static_cast<int>(glyphs.size());
     }
   }
 }
 
-Wall::Wall(zp::Vector first_cell, int new_length) : length(new_length) {
+char32_t Maze::wallGlyph(Cell cell) const {
+  // Only walls inside the map join: the map's edge is no wall to draw to.
+  const auto wall = [this](int x, int y) { return x >= 0 && y >= 0 && x < getWidth() && y < getHeight() && isWall(Cell{x, y}); };
+  const int up = wall(cell.x, cell.y - 1) ? 1 : 0;
+  const int down = wall(cell.x, cell.y + 1) ? 2 : 0;
+  const int left = wall(cell.x - 1, cell.y) ? 4 : 0;
+  const int right = wall(cell.x + 1, cell.y) ? 8 : 0;
+  // Indexed by up + down + left + right.
+  static const char32_t GLYPHS[16] = {
+      U'\u25A0', U'\u2502', U'\u2502', U'\u2502',  // alone, up, down, up and down
+      U'\u2500', U'\u2518', U'\u2510', U'\u2524',  // left, with up, down, both
+      U'\u2500', U'\u2514', U'\u250C', U'\u251C',  // right, with up, down, both
+      U'\u2500', U'\u2534', U'\u252C', U'\u253C',  // left and right, with up, down, both
+  };
+
+  return GLYPHS[up + down + left + right];
+}
+
+Wall::Wall(zp::Vector first_cell, std::u32string new_glyphs) : glyphs(std::move(new_glyphs)) {
   setType("Wall");
   setPosition(first_cell);
   // Box edges belong to the box: a hair short of the next cell, so that
   // whoever stands beside the wall does not touch it.
-  setBox(zp::Box(zp::Vector(-0.5f, -0.5f), length - 0.01f, 0.99f));
+  setBox(zp::Box(zp::Vector(-0.5f, -0.5f), static_cast<float>(glyphs.size()) - 0.01f, 0.99f));
 }
 
 int Wall::draw() {
   zp::DisplayManager& display = zp::DisplayManager::getInstance();
-  for (int i = 0; i < length; i++)
-    display.drawCharacter(getPosition() + zp::Vector(static_cast<float>(i), 0), '#', zp::BLUE);
+  for (size_t i = 0; i < glyphs.size(); i++)
+    display.drawCharacter(getPosition() + zp::Vector(static_cast<float>(i), 0), glyphs[i], zp::Rgba(110, 150, 255),
+                          zp::Rgba(16, 22, 64));
+  return 0;
+}
+
+Floor::Floor(const Maze& new_maze, const ChaseGame& new_game) : maze(new_maze), game(new_game) {
+  setType("Floor");
+  setSolidness(zp::SPECTRAL);
+  // Under the coins, the guards and the player.
+  setAltitude(0);
+}
+
+bool Floor::isAlwaysInView() const { return true; }
+
+int Floor::draw() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const Player* p_player = game.getPlayer();
+  const Cell lantern = p_player != nullptr ? maze.toCell(p_player->getPosition()) : maze.getPlayerStart();
+  for (int y = 0; y < maze.getHeight(); y++) {
+    for (int x = 0; x < maze.getWidth(); x++) {
+      if (maze.isWall(Cell{x, y})) continue;
+      const float dx = static_cast<float>(x - lantern.x);
+      // Cells are about twice as high as they are wide.
+      const float dy = 2.0f * static_cast<float>(y - lantern.y);
+      const float light = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 14.0f);
+      const zp::Rgba paper(static_cast<unsigned char>(14 + 96 * light), static_cast<unsigned char>(12 + 60 * light),
+                           static_cast<unsigned char>(24 + 8 * light));
+      // A shade in the dark, a dot where the lantern reaches.
+      const char32_t ground = light > 0.35f ? U'\u00B7' : light > 0.0f ? U'\u2591' : U' ';
+      display.drawCharacter(maze.toWorld(Cell{x, y}), ground, zp::Rgba(120, 100, 80), paper);
+    }
+  }
   return 0;
 }

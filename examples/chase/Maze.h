@@ -36,8 +36,13 @@ class Maze {
   zp::Vector toWorld(Cell cell) const;
   Cell toCell(zp::Vector world) const;
 
-  // Creates the walls, one HARD object per horizontal run of wall cells.
+  // Creates the walls, one HARD object per horizontal run of wall cells, each
+  // cell drawn with the line-drawing character that joins it to its
+  // neighbours.
   void buildWalls() const;
+  // The line-drawing character of a wall cell: its lines run towards the
+  // wall cells beside it.
+  char32_t wallGlyph(Cell cell) const;
   // The message of the last failed load or parse, as it was logged.
   std::string getError() const;
 
@@ -54,14 +59,31 @@ class Maze {
   int origin_y = 0;
 };
 
-// A horizontal run of wall cells, drawn as '#'.
+// A horizontal run of wall cells, drawn with line-drawing characters.
 class Wall : public zp::Object {
  public:
-  Wall(zp::Vector first_cell, int length);
+  Wall(zp::Vector first_cell, std::u32string glyphs);
   int draw() override;
 
  private:
-  int length;
+  std::u32string glyphs;
+};
+
+class ChaseGame;
+
+// The floor of the maze, lit by the player's lantern: each floor cell's
+// background fades from a warm light around the player to the dark, in
+// steps of colour no palette of eight could show. Draws under everything.
+class Floor : public zp::Object {
+ public:
+  Floor(const Maze& maze, const ChaseGame& game);
+  int draw() override;
+  // It covers the whole maze, whatever its own box.
+  bool isAlwaysInView() const override;
+
+ private:
+  const Maze& maze;
+  const ChaseGame& game;
 };
 
 // Rows above the maze, kept for the score line.

@@ -277,6 +277,28 @@ TEST_F(Chase, AMapWithCarriageReturnsReadsAsWithout) {
   EXPECT_EQ(maze.getCoins().size(), 1u);
 }
 
+// Each wall cell's line runs towards the walls beside it, and stops at the
+// map's edge.
+TEST_F(Chase, WallsJoinTheirNeighboursInLineDrawing) {
+  Maze maze;
+  ASSERT_EQ(maze.parse("#######\n#Po#..#\n#.###.#\n#..#..#\n#######\n"), 0);
+  const std::u32string expected[] = {
+      U"\u250C\u2500\u2500\u252C\u2500\u2500\u2510",  // ┌──┬──┐
+      U"\u2502  \u2502  \u2502",                      // │  │  │
+      U"\u2502 \u2500\u253C\u2500 \u2502",            // │ ─┼─ │
+      U"\u2502  \u2502  \u2502",                      // │  │  │
+      U"\u2514\u2500\u2500\u2534\u2500\u2500\u2518",  // └──┴──┘
+  };
+  for (int y = 0; y < 5; y++) {
+    std::u32string row;
+    for (int x = 0; x < 7; x++) row += maze.isWall(Cell{x, y}) ? maze.wallGlyph(Cell{x, y}) : U' ';
+    EXPECT_EQ(row, expected[y]) << "row " << y;
+  }
+  Maze lone;
+  ASSERT_EQ(lone.parse("Po#\n"), 0);
+  EXPECT_EQ(lone.wallGlyph(Cell{2, 0}), U'\u25A0');
+}
+
 // The program itself, given a map that is not there: it says so and ends.
 TEST(ChaseProgram, AMissingMapIsNamedAndTheProgramEnds) {
   const std::string dir = zp_test::tempDir() + "/chase";

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/utf8.h>
+
 #include "LogCapture.h"
 #include "Loopback.h"
 #include "TerminalFixture.h"
@@ -30,22 +32,33 @@ using zp_test::waitFor;
 namespace fs = std::filesystem;
 using zp_test::Tmux;
 
-// The character at a cell of the screen, or '\0' off it.
-char at(const Tmux& tmux, int column, int row) {
-  std::istringstream in(tmux.capture());
-  std::string line;
-  for (int r = 0; std::getline(in, line); r++)
-    if (r == row) return column < static_cast<int>(line.size()) ? line[column] : ' ';
-  return '\0';
+// A line of the screen as its code points, one a cell (none of the games
+// shown here draws a wide character).
+std::u32string codePoints(const std::string& line) {
+  std::u32string out;
+  size_t bad = 0;
+  return zp::decodeUtf8(line, out, bad) ? out : std::u32string();
 }
 
-// Where the first ch on the screen is, as {column, row}, or {-1, -1}.
-std::pair<int, int> find(const Tmux& tmux, char ch) {
+// The character at a cell of the screen, or 0 off it.
+char32_t at(const Tmux& tmux, int column, int row) {
   std::istringstream in(tmux.capture());
   std::string line;
   for (int r = 0; std::getline(in, line); r++) {
-    const size_t c = line.find(ch);
-    if (c != std::string::npos) return {static_cast<int>(c), r};
+    if (r != row) continue;
+    const std::u32string cells = codePoints(line);
+    return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)] : U' ';
+  }
+  return 0;
+}
+
+// Where the first ch on the screen is, as {column, row}, or {-1, -1}.
+std::pair<int, int> find(const Tmux& tmux, char32_t ch) {
+  std::istringstream in(tmux.capture());
+  std::string line;
+  for (int r = 0; std::getline(in, line); r++) {
+    const size_t c = codePoints(line).find(ch);
+    if (c != std::u32string::npos) return {static_cast<int>(c), r};
   }
   return {-1, -1};
 }
@@ -126,10 +139,14 @@ TEST_F(ExampleTerminal, HelloShowsTheNameTypedBelowTheRoom) {
 TEST_F(ExampleTerminal, ChaseShowsItsMazeAndWalksThePlayer) {
   launchExample("chase");
   ASSERT_TRUE(p_tmux->waitForText("Coins 21", 60)) << p_tmux->capture();
-  // The maze of 41 columns from column 19, row 2; the player, '@', at (42, 11).
-  EXPECT_TRUE(p_tmux->waitForText("#########################################", 5));
+  // The maze of 41 columns from column 19, row 2, in line drawing; the
+  // player, '@', at (42, 11).
+  ASSERT_TRUE(waitFor([&] { return at(*p_tmux, 19, 2) == U'\u250C'; }, 5)) << p_tmux->capture();
+  EXPECT_EQ(at(*p_tmux, 59, 2), U'\u2510');
+  EXPECT_EQ(at(*p_tmux, 19, 20), U'\u2514');
+  EXPECT_EQ(at(*p_tmux, 20, 2), U'\u2500');
   ASSERT_TRUE(waitFor([&] { return at(*p_tmux, 42, 11) == '@'; }, 30)) << p_tmux->capture();
-  EXPECT_EQ(at(*p_tmux, 19, 3), '#');
+  EXPECT_EQ(at(*p_tmux, 19, 3), U'\u2502');
   EXPECT_EQ(at(*p_tmux, 20, 3), 'o');
   EXPECT_NE(find(*p_tmux, 'G').first, -1) << "no guard";
   EXPECT_TRUE(keyUntil(*p_tmux, "Left", [&] { return at(*p_tmux, 41, 11) == '@'; })) << p_tmux->capture();

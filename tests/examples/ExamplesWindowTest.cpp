@@ -133,7 +133,10 @@ class ExampleWindow : public ::testing::Test {
 
   // Pixels of the colour in the cell of the view (the default geometry).
   static int inCell(const sf::Image& image, float x, float y, zp::Color color) {
-    return zp_test::countPixels(image, zp_test::cellArea(x, y), zp::colorToSFML(color));
+    return inCell(image, x, y, zp::colorToSFML(color));
+  }
+  static int inCell(const sf::Image& image, float x, float y, sf::Color color) {
+    return zp_test::countPixels(image, zp_test::cellArea(x, y), color);
   }
 
   // The cell of the view holding the pixels of the colour (one glyph), or
@@ -192,8 +195,10 @@ TEST_F(ExampleWindow, ChaseShowsTheMazeTheCoinsAndTheGuards) {
   ASSERT_FALSE(window.empty()) << "no window";
   pause(1000);
   keys(window, "space");
-  // The maze of 41 columns is centred: its left wall is column 19, row 2.
-  ASSERT_TRUE(waitFor([&] { return inCell(capture(window), 19, 2, zp::BLUE) > 10; }, 30)) << "no maze";
+  // The maze of 41 columns is centred: its left wall is column 19, row 2,
+  // lines on a dark blue of its own.
+  const sf::Color wall_paper(16, 22, 64);
+  ASSERT_TRUE(waitFor([&] { return inCell(capture(window), 19, 2, wall_paper) > 10; }, 30)) << "no maze";
   // Let the guards set off, and walk the player a cell to the left.
   pause(1500);
   keys(window, "Left");
