@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,10 +73,23 @@ class ExampleWindow : public ::testing::Test {
   // Starts the example from a copy of its run directory (named dir_name) on
   // our display, with the arguments, and returns the id of the window that
   // then appears (empty if none did).
+  // settings: "key:value," lines put in the copy's zp-config.txt in place of
+  // the lines of the same keys (the first of a key is the one read).
   std::string launch(const std::string& example, const std::string& dir_name, const std::vector<std::string>& args,
-                     const std::string& title) {
+                     const std::string& title, const std::string& settings = "") {
     const std::string dir = zp_test::tempDir() + "/" + dir_name;
     fs::copy(std::string(std::getenv("ZP_EXAMPLES_DIR")) + "/" + example + "/run", dir, fs::copy_options::recursive);
+    if (!settings.empty()) {
+      std::istringstream old_lines(zp_test::readFile(dir + "/zp-config.txt"));
+      std::string kept;
+      std::string line;
+      while (std::getline(old_lines, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || settings.find(line.substr(0, colon + 1)) == std::string::npos)
+          kept += line + "\n";
+      }
+      std::ofstream(dir + "/zp-config.txt", std::ios::trunc) << kept << settings;
+    }
     std::vector<std::string> env = {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"};
     const char* preload = std::getenv("ZP_GAME_PRELOAD");
     if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
@@ -127,8 +142,8 @@ class ExampleWindow : public ::testing::Test {
     }
   }
 
-  sf::Image capture(const std::string& window) const {
-    return zp_test::shownPixels(p_display, std::stoul(window), 1024, 768);
+  sf::Image capture(const std::string& window, unsigned width = 1024, unsigned height = 768) const {
+    return zp_test::shownPixels(p_display, std::stoul(window), width, height);
   }
 
   // Pixels of the colour in the cell of the view (the default geometry).
@@ -207,6 +222,32 @@ TEST_F(ExampleWindow, ChaseShowsTheMazeTheCoinsAndTheGuards) {
   int red = zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 768), zp::colorToSFML(zp::RED));
   EXPECT_GT(red, 20) << "no guard";
   screenshot(image, "chase.png");
+  keys(window, "Escape");
+  expectCleanExits();
+}
+
+// chase in a Linux console font: the cell takes the font's 8 x 16 pixels, so
+// the window is 640 x 384, and every glyph is the font's own pixels.
+TEST_F(ExampleWindow, ChasePlaysInAConsoleFont) {
+  const std::string window = launch("chase", "chase-psf", {}, "Chase",
+                                    "font_file:/usr/share/consolefonts/Uni2-Terminus16.psf.gz,\n");
+  ASSERT_FALSE(window.empty()) << "no window";
+  pause(1000);
+  keys(window, "space");
+  // Cell (19, 2), the maze's corner, at pixels (152, 32) to (160, 48).
+  const sf::Color wall_paper(16, 22, 64);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return zp_test::countPixels(capture(window, 640, 384), sf::IntRect(152, 32, 8, 16), wall_paper) > 10;
+      },
+      30))
+      << "no maze";
+  pause(1000);
+  const sf::Image image = capture(window, 640, 384);
+  // The corner's line drawing is ink of the wall's colour, never blended:
+  // a bitmap glyph's pixels are whole.
+  EXPECT_GT(zp_test::countPixels(image, sf::IntRect(152, 32, 8, 16), sf::Color(110, 150, 255)), 4);
+  screenshot(image, "chase-console-font.png");
   keys(window, "Escape");
   expectCleanExits();
 }
