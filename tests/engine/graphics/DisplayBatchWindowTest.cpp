@@ -427,6 +427,18 @@ TEST_F(DisplayBatchWindowTest, ABatchThatCannotGrowIsDrawnEarlyAndTheFrameIsTheS
               zp::Vector(static_cast<float>(x) + 0.5f * static_cast<float>(screen), static_cast<float>(y)),
               static_cast<char>('!' + (x * 5 + y + screen) % 94), ALL_COLORS[(x + screen) % 8]);
   };
+  // The glyphs of the three screens on the font's page, and the GL driver's
+  // code for drawing them, are made first: neither is the batch's memory,
+  // and the driver, compiling its code as it draws, would meet the refusals.
+  // The batch's cells stay as they are.
+  {
+    Cells glyphs;
+    for (int i = 0; i < 94; i++)
+      glyphs.push_back(zp::CellBatch::Cell{12.8f * static_cast<float>(i % 80), 32.0f * static_cast<float>(i / 80),
+                                           static_cast<char32_t>('!' + i), sf::Color::White});
+    batch().draw(window, glyphs.data(), glyphs.size(), false);
+    window.clear();
+  }
   // The batch has held one cell so far (the start-up's); it may grow to
   // 2,048 cells and not to the next step up, 4,096.
   refuse_from = 2048 * sizeof(zp::CellBatch::Cell) + 1024;
