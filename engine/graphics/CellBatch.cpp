@@ -9,6 +9,7 @@
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utf8.h>
 #include "graphics/BitmapFont.h"
+#include "graphics/FontCoverage.h"
 
 namespace zp {
 
@@ -75,6 +76,7 @@ CellBatch::CellBatch()
       p_bitmap(nullptr),
       p_atlas(nullptr),
       bitmap_scale(1),
+      p_coverage(nullptr),
       character_size(0),
       bold(false),
       cell_width(0.0f),
@@ -104,6 +106,15 @@ void CellBatch::setLook(const sf::Text& text, const sf::RectangleShape& rectangl
   cell_width = rectangle.getSize().x;
   cell_height = rectangle.getSize().y;
   background = rectangle.getFillColor();
+  forgetGlyphs();
+}
+
+void CellBatch::setCoverage(FontCoverage* p_font_coverage) {
+  p_coverage = p_font_coverage;
+  forgetGlyphs();
+}
+
+void CellBatch::forgetGlyphs() {
   look_serial++;
   // A new font or size moves every glyph on the font's pages.
   for (GlyphQuad& quad : glyph_quads) {
@@ -121,11 +132,7 @@ void CellBatch::setLook(const BitmapFont& font, const sf::Texture& atlas, unsign
   cell_width = static_cast<float>(font.getGlyphSize().x * bitmap_scale);
   cell_height = static_cast<float>(font.getGlyphSize().y * bitmap_scale);
   background = new_background;
-  look_serial++;
-  for (GlyphQuad& quad : glyph_quads) {
-    quad.loaded = false;
-  }
-  other_quads.clear();
+  forgetGlyphs();
 }
 
 bool CellBatch::add(const Cell& cell) {
@@ -383,6 +390,14 @@ const CellBatch::GlyphQuad& CellBatch::glyphQuad(char32_t ch) {
     quad.loaded = true;
     // Text lays out whitespace without a quad and skips carriage returns.
     if (code == ' ' || code == '\t' || code == '\n' || code == '\r') {
+      return quad;
+    }
+    // The replacement itself is asked of SFML as it is: a font without
+    // U+FFFD lacks the code point it is given instead, and SFML draws the
+    // font's glyph 0 for it.
+    if (p_coverage != nullptr && ch != p_coverage->replacement() && !p_coverage->has(ch)) {
+      p_coverage->reportMissing(ch);
+      quad = glyphQuad(p_coverage->replacement());
       return quad;
     }
     const sf::Glyph& glyph = p_font->getGlyph(code, character_size, bold);

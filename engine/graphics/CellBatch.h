@@ -18,6 +18,7 @@
 namespace zp {
 
 class BitmapFont;
+class FontCoverage;
 
 class CellBatch {
  public:
@@ -54,6 +55,11 @@ class CellBatch {
   /// and carriage return the font lacks draw the background only. The font
   /// and the atlas are not copied and must outlive the cells drawn with them.
   void setLook(const BitmapFont& font, const sf::Texture& atlas, unsigned int scale, sf::Color background);
+  /// Which code points the look's font has, so that one it lacks is drawn as
+  /// the font's replacement and reported; not owned, null to draw every code
+  /// point as the font itself does (its glyph 0 where it has none). Forgets
+  /// the glyphs placed so far.
+  void setCoverage(FontCoverage* p_font_coverage);
   /// The look's background colour.
   sf::Color getBackground() const;
   /// Changes with every setLook, so that whoever keeps drawn cells knows when
@@ -133,12 +139,16 @@ class CellBatch {
   int paperVertices(const Cell& cell, const Placement& placement, float left, float top, float right, float bottom,
                     sf::Vertex* p_out);
 
+  // Forgets every glyph placed, as a new look or font does.
+  void forgetGlyphs();
+
   // The look: not owned, null until a text with a font is given.
   const sf::Font* p_font;
   // A bitmap look instead: not owned, null unless one is given.
   const BitmapFont* p_bitmap;
   const sf::Texture* p_atlas;
   unsigned int bitmap_scale;
+  FontCoverage* p_coverage;
   unsigned int character_size;
   bool bold;
   float cell_width;

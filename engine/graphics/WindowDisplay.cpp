@@ -12,6 +12,7 @@
 #include "graphics/BitmapFont.h"
 #include "graphics/CellBatch.h"
 #include "graphics/CellCanvas.h"
+#include "graphics/FontCoverage.h"
 #include "platform/platform.h"
 
 namespace zp {
@@ -40,6 +41,7 @@ WindowDisplay::WindowDisplay()
       p_bitmap_font(),
       p_atlas(),
       p_batch(),
+      p_coverage(),
       p_canvas(),
       window_clear(false),
       frame_direct(false),
@@ -134,6 +136,8 @@ int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels
     return -1;
   }
 
+  // The TrueType font whose code points are looked up below.
+  std::string truetype_file = font_file;
   if (!bitmap && (bitmap_wanted || !font.loadFromFile(font_file))) {
     // A game whose font went missing still shows its text in the font the
     // engine's set-up installs, rather than not starting at all.
@@ -149,7 +153,24 @@ int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels
       log_manager.writeLog("DisplayManager::startUp(): Warning! Unable to load font from file '%s'. Using '%s'.",
                            font_file.c_str(), fallback.c_str());
     }
+    truetype_file = fallback;
   }
+  // Read again here: SFML cannot tell whether the font has a glyph. Without
+  // it every code point is drawn as SFML draws it, as before. A bitmap font
+  // knows its own glyphs.
+  if (bitmap) {
+    p_coverage.reset();
+  } else if (!p_coverage) {
+    try {
+      p_coverage.reset(new FontCoverage());
+    } catch (const std::bad_alloc&) {
+      p_coverage.reset();
+    }
+  }
+  if (p_coverage && !p_coverage->open(truetype_file)) {
+    p_coverage.reset();
+  }
+  p_batch->setCoverage(p_coverage.get());
 
   try {
     p_cell_rectangle.reset(new sf::RectangleShape(sf::Vector2f(cell_width, cell_height)));
@@ -185,8 +206,14 @@ int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels
   // The first drawing has a software rasteriser compile its shaders, which
   // takes longer than a frame; have it happen here, not in the game loop.
   // Without memory for the cell the first frame is only slower. A code
-  // point the font has, so that a bitmap font logs no missing glyph.
-  const char32_t sample = bitmap ? p_bitmap_font->getSomeCodePoint() : U'x';
+  // point the font has: one it lacks would be reported, though the game
+  // never drew it.
+  char32_t sample = U'x';
+  if (bitmap) {
+    sample = p_bitmap_font->getSomeCodePoint();
+  } else if (p_coverage && !p_coverage->has(U'x')) {
+    sample = p_coverage->replacement();
+  }
   p_batch->clear();
   p_batch->add(CellBatch::Cell{0.0f, 0.0f, sample, sf::Color::White, sf::Color::Transparent});
   p_batch->flush(*p_window);
@@ -379,7 +406,11 @@ void WindowDisplay::close() {
   p_window.reset();
   p_cell_text.reset();
   p_cell_rectangle.reset();
-  if (p_batch) p_batch->clear();
+  if (p_batch) {
+    p_batch->clear();
+    p_batch->setCoverage(nullptr);
+  }
+  p_coverage.reset();
   window_clear = false;
   frame_direct = false;
 }

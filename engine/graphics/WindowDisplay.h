@@ -17,6 +17,7 @@ namespace zp {
 class BitmapFont;
 class CellBatch;
 class CellCanvas;
+class FontCoverage;
 class Config;
 
 class WindowDisplay : public DisplayBackend {
@@ -103,6 +104,9 @@ class WindowDisplay : public DisplayBackend {
   // Drawn with the text and the rectangle above; kept from one opening to the
   // next, so that its memory, once grown, stays.
   std::unique_ptr<CellBatch> p_batch;
+  // Which code points the loaded font has; null when FreeType could not read
+  // it, or before the first opening.
+  std::unique_ptr<FontCoverage> p_coverage;
   // The last frame's characters, made at opening; null when the window is
   // drawn the plain way, every character every frame.
   std::unique_ptr<CellCanvas> p_canvas;

@@ -4,8 +4,10 @@
 // batch.
 #pragma once
 
+#include <functional>
 #include <locale>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SFML/Graphics.hpp>
@@ -51,6 +53,11 @@ class PerCellDisplay {
     text.setCharacterSize(character_size);
   }
 
+  // The code point whose glyph stands for a cell's own, for a test that says
+  // what a code point the font lacks must look like; the background keeps
+  // the width of the cell's own code point. Empty: every cell as it is.
+  void setGlyphOf(std::function<char32_t(char32_t)> glyph_of) { shown_as = std::move(glyph_of); }
+
   // One cell as the display collects it: rectangle (in the cell's own
   // background, two cells wide for a wide character), then glyph.
   void drawCell(sf::RenderTarget& target, const zp::CellBatch::Cell& cell) {
@@ -62,7 +69,7 @@ class PerCellDisplay {
     target.draw(rectangle);
     rectangle.setFillColor(background);
     rectangle.setSize(size);
-    text.setString(sf::String(static_cast<sf::Uint32>(cell.ch)));
+    text.setString(sf::String(static_cast<sf::Uint32>(shown_as ? shown_as(cell.ch) : cell.ch)));
     text.setPosition(cell.x, cell.y);
     text.setFillColor(cell.ink);
     target.draw(text);
@@ -82,6 +89,7 @@ class PerCellDisplay {
  private:
   sf::RectangleShape rectangle;
   sf::Text text;
+  std::function<char32_t(char32_t)> shown_as;
 };
 
 }  // namespace zp_test

@@ -259,6 +259,12 @@ TEST_F(DisplayBatchWindowTest, AwkwardPlacesAndCharactersAreDrawnAsPerCell) {
          zp::WorldManager::getInstance().setView(zp::Box(zp::Vector(0, 0), 80, 24));
        }},
   };
+  // The font has no glyph for the control characters among them: they are
+  // drawn as its U+FFFD.
+  reference.setGlyphOf([](char32_t ch) {
+    const bool control = (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || (ch >= 0x7f && ch < 0xa0);
+    return control ? U'\uFFFD' : ch;
+  });
   for (const Case& c : cases) expectIdentical(c.draw, c.what);
 }
 
