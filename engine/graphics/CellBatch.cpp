@@ -207,19 +207,10 @@ void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, 
     }
   }
   const sf::View view = target.getView();
-  const float* p_matrix = view.getTransform().getMatrix();
-  Placement placement;
-  placement.clip = p_matrix[1] == 0.0f && p_matrix[4] == 0.0f;
-  placement.a = p_matrix[0];
-  placement.c = p_matrix[12];
-  placement.b = p_matrix[5];
-  placement.d = p_matrix[13];
+  sf::View drawing_view;
+  const Placement placement = placementFor(target, drawing_view);
   if (placement.clip) {
-    // Centre (0, 0), size (2, -2): a view whose transform is the identity. The
-    // viewport stays the target's: clip coordinates land inside it.
-    sf::View identity(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f));
-    identity.setViewport(view.getViewport());
-    target.setView(identity);
+    target.setView(drawing_view);
   }
 
   sf::RenderStates states;
@@ -246,6 +237,120 @@ void CellBatch::draw(sf::RenderTarget& target, const Cell* first, size_t count, 
     target.setView(view);
   }
   ink_on = false;
+}
+
+CellBatch::Placement CellBatch::placementFor(const sf::RenderTarget& target, sf::View& drawing_view) const {
+  const sf::View& view = target.getView();
+  const float* p_matrix = view.getTransform().getMatrix();
+  Placement placement;
+  placement.clip = p_matrix[1] == 0.0f && p_matrix[4] == 0.0f;
+  placement.a = p_matrix[0];
+  placement.c = p_matrix[12];
+  placement.b = p_matrix[5];
+  placement.d = p_matrix[13];
+  if (placement.clip) {
+    // Centre (0, 0), size (2, -2): a view whose transform is the identity. The
+    // viewport stays the target's: clip coordinates land inside it.
+    drawing_view = sf::View(sf::Vector2f(0.0f, 0.0f), sf::Vector2f(2.0f, -2.0f));
+    drawing_view.setViewport(view.getViewport());
+  }
+  return placement;
+}
+
+bool CellBatch::cellPixels(const sf::RenderTarget& target, const Cell& cell, sf::IntRect& paper, sf::IntRect& glyph) {
+  const sf::Vector2u size = target.getSize();
+  if (p_font == nullptr || !std::isfinite(cell.x) || !std::isfinite(cell.y) || size.x == 0 || size.y == 0) {
+    return false;
+  }
+  sf::View unused;
+  const Placement placement = placementFor(target, unused);
+  if (!placement.clip || target.getView().getViewport() != sf::FloatRect(0.0f, 0.0f, 1.0f, 1.0f)) {
+    return false;
+  }
+  // Clip coordinates to target pixels as the driver's viewport takes them,
+  // rows counted from the top.
+  const double half_width = static_cast<double>(size.x) / 2.0;
+  const double half_height = static_cast<double>(size.y) / 2.0;
+  const auto pixel_x = [&](float clip) { return (static_cast<double>(clip) + 1.0) * half_width; };
+  const auto pixel_y = [&](float clip) { return (1.0 - static_cast<double>(clip)) * half_height; };
+  // The pixels whose centres lie in [low, high); false when an edge lies
+  // within a 128th of a pixel of a centre, where the driver's rounding of the
+  // corners (to a 256th of a pixel) decides.
+  const auto covered = [](double low, double high, int& first, int& end) {
+    const double limit = 1e9;
+    if (!(std::fabs(low) < limit && std::fabs(high) < limit)) return false;
+    for (const double edge : {low, high}) {
+      const double from_centre = edge - 0.5;
+      if (std::fabs(from_centre - std::nearbyint(from_centre)) < 1.0 / 128.0) return false;
+    }
+    first = static_cast<int>(std::ceil(low - 0.5));
+    end = static_cast<int>(std::ceil(high - 0.5));
+    return true;
+  };
+  const sf::Vector2f paper_origin = paperOrigin(cell);
+  const sf::Vector2f paper_left_top = placement.place(paper_origin, 0.0f, 0.0f);
+  const sf::Vector2f paper_right_bottom = placement.place(paper_origin, paperWidth(cell), cell_height);
+  int left, right, top, bottom;
+  if (!covered(pixel_x(paper_left_top.x), pixel_x(paper_right_bottom.x), left, right) ||
+      !covered(pixel_y(paper_left_top.y), pixel_y(paper_right_bottom.y), top, bottom)) {
+    return false;
+  }
+  paper = sf::IntRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+  glyph = sf::IntRect();
+  const GlyphQuad& quad = glyphQuad(cell.ch);
+  if (quad.has_ink) {
+    const sf::Vector2f origin(cell.x, cell.y);
+    const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
+    const sf::Vector2f glyph_right_bottom = placement.place(origin, quad.right, quad.bottom);
+    const double glyph_left = pixel_x(glyph_left_top.x);
+    const double glyph_right = pixel_x(glyph_right_bottom.x);
+    const double glyph_top = pixel_y(glyph_left_top.y);
+    const double glyph_bottom = pixel_y(glyph_right_bottom.y);
+    const double limit = 1e9;
+    if (!(std::fabs(glyph_left) < limit && std::fabs(glyph_right) < limit && std::fabs(glyph_top) < limit &&
+          std::fabs(glyph_bottom) < limit)) {
+      return false;
+    }
+    // A pixel of margin all round: the driver's edges are ours to far less.
+    const int glyph_first_x = static_cast<int>(std::floor(std::min(glyph_left, glyph_right))) - 1;
+    const int glyph_end_x = static_cast<int>(std::ceil(std::max(glyph_left, glyph_right))) + 1;
+    const int glyph_first_y = static_cast<int>(std::floor(std::min(glyph_top, glyph_bottom))) - 1;
+    const int glyph_end_y = static_cast<int>(std::ceil(std::max(glyph_top, glyph_bottom))) + 1;
+    glyph = sf::IntRect(glyph_first_x, glyph_first_y, glyph_end_x - glyph_first_x, glyph_end_y - glyph_first_y);
+  }
+  return true;
+}
+
+void CellBatch::drawGlyphs(sf::RenderTarget& target, const Cell* const* p_cells, size_t count) {
+  if (count == 0 || p_font == nullptr) {
+    return;
+  }
+  const sf::View view = target.getView();
+  sf::View drawing_view;
+  const Placement placement = placementFor(target, drawing_view);
+  if (placement.clip) {
+    target.setView(drawing_view);
+  }
+  sf::RenderStates states(sf::BlendNone);
+  // Few at a time: no memory is asked for, whatever the count.
+  constexpr size_t CHUNK = 64;
+  sf::Vertex chunk[CHUNK * 6];
+  size_t vertex_count = 0;
+  for (size_t i = 0; i < count; i++) {
+    const GlyphQuad& quad = glyphQuad(p_cells[i]->ch);
+    if (glyphVertices(*p_cells[i], quad, placement, sf::Color::White, &chunk[vertex_count])) {
+      vertex_count += 6;
+    }
+    if (vertex_count == CHUNK * 6 || (i + 1 == count && vertex_count > 0)) {
+      // Only now: loading a glyph can give the page a bigger texture.
+      states.texture = &p_font->getTexture(character_size);
+      target.draw(chunk, vertex_count, sf::Triangles, states);
+      vertex_count = 0;
+    }
+  }
+  if (placement.clip) {
+    target.setView(view);
+  }
 }
 
 // The pixels [first, end) of a row of size pixels whose centres a shape from
@@ -488,6 +593,15 @@ int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Ve
   if (ink_on && !addInk(cell.x + quad.left, cell.y + quad.top, cell.x + quad.right, cell.y + quad.bottom)) {
     return count;
   }
+  glyphVertices(cell, quad, placement, cell.ink, p_out + count);
+  return count + 6;
+}
+
+bool CellBatch::glyphVertices(const Cell& cell, const GlyphQuad& quad, const Placement& placement, sf::Color ink,
+                              sf::Vertex* p_glyph) const {
+  if (!quad.has_ink) {
+    return false;
+  }
   const sf::Vector2f origin(cell.x, cell.y);
   const sf::Vector2f glyph_left_top = placement.place(origin, quad.left, quad.top);
   const sf::Vector2f glyph_right_bottom = placement.place(origin, quad.right, quad.bottom);
@@ -495,14 +609,13 @@ int CellBatch::cellVertices(const Cell& cell, const Placement& placement, sf::Ve
   const float glyph_top = glyph_left_top.y;
   const float glyph_right = glyph_right_bottom.x;
   const float glyph_bottom = glyph_right_bottom.y;
-  sf::Vertex* p_glyph = p_out + count;
-  p_glyph[0] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), cell.ink, sf::Vector2f(quad.u1, quad.v1));
-  p_glyph[1] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
-  p_glyph[2] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
-  p_glyph[3] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), cell.ink, sf::Vector2f(quad.u1, quad.v2));
-  p_glyph[4] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), cell.ink, sf::Vector2f(quad.u2, quad.v1));
-  p_glyph[5] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), cell.ink, sf::Vector2f(quad.u2, quad.v2));
-  return count + 6;
+  p_glyph[0] = sf::Vertex(sf::Vector2f(glyph_left, glyph_top), ink, sf::Vector2f(quad.u1, quad.v1));
+  p_glyph[1] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[2] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[3] = sf::Vertex(sf::Vector2f(glyph_left, glyph_bottom), ink, sf::Vector2f(quad.u1, quad.v2));
+  p_glyph[4] = sf::Vertex(sf::Vector2f(glyph_right, glyph_top), ink, sf::Vector2f(quad.u2, quad.v1));
+  p_glyph[5] = sf::Vertex(sf::Vector2f(glyph_right, glyph_bottom), ink, sf::Vector2f(quad.u2, quad.v2));
+  return true;
 }
 
 }  // namespace zp

@@ -73,6 +73,19 @@ class CellBatch {
   /// cannot be told (no font, or a position that is no finite number).
   bool cellExtent(const Cell& cell, sf::FloatRect& extent);
 
+  /// Where drawing cell onto target puts pixels, for a target whose view is
+  /// its own pixel grid (see startInk): its background's pixels, those whose
+  /// centres it covers, and the box of pixels its glyph's quad may reach
+  /// (empty when it has no glyph). Neither is clipped to the target. False
+  /// when there is no font, a position is no finite number, or an edge of the
+  /// background lies so near pixel centres that which side the driver puts
+  /// them on cannot be told.
+  bool cellPixels(const sf::RenderTarget& target, const Cell& cell, sf::IntRect& paper, sf::IntRect& glyph);
+  /// Draws the glyphs of the cells alone, in white and replacing what target
+  /// holds, through target's view: the texels the batch blends each glyph
+  /// with, as it samples them where it draws that cell. Nothing without a font.
+  void drawGlyphs(sf::RenderTarget& target, const Cell* const* cells, size_t count);
+
   // Appends a cell. False when there is no memory for it; the batch then
   // holds what it held.
   bool add(const Cell& cell);
@@ -111,6 +124,12 @@ class CellBatch {
   struct Placement;
   // The width of a cell's background: two cells for a wide character.
   float paperWidth(const Cell& cell) const;
+  // The placement of cells through the target's view, and the view that
+  // draw() puts in its place while drawing (see Placement).
+  Placement placementFor(const sf::RenderTarget& target, sf::View& drawing_view) const;
+  // The glyph's quad of a cell, two triangles in ink; false when it has none.
+  bool glyphVertices(const Cell& cell, const GlyphQuad& quad, const Placement& placement, sf::Color ink,
+                     sf::Vertex* p_out) const;
   // The most vertices cellVertices writes for one cell: up to three pieces of
   // background and a glyph, two triangles each.
   static constexpr int MAX_CELL_VERTICES = 24;

@@ -8,6 +8,8 @@
 #include <SFML/Graphics.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "graphics/CellPainter.h"
+
 namespace zp {
 
 namespace {
@@ -70,9 +72,30 @@ CellCanvas::CellCanvas()
       cell_stamp(),
       area_indices(),
       area_cells(),
-      tiles_drawn(0) {}
+      tiles_drawn(0),
+      tiles_painted(0),
+      p_painter() {}
 
 CellCanvas::~CellCanvas() = default;
+
+int CellCanvas::getTilesPainted() const { return tiles_painted; }
+
+bool CellCanvas::drawCells(CellBatch& batch, sf::RenderWindow& window, const CellBatch::Cell* cells, size_t count,
+                           const sf::IntRect& area) {
+  if (!p_painter) {
+    try {
+      p_painter.reset(new CellPainter());
+    } catch (const std::bad_alloc&) {
+      // Drawn by the batch: slower, same pixels.
+    }
+  }
+  if (p_painter && p_painter->paint(batch, window, cells, count, area)) {
+    return true;
+  }
+  window.clear(batch.getBackground());
+  batch.draw(window, cells, count, true);
+  return false;
+}
 
 bool CellCanvas::probe(sf::RenderWindow& window, sf::Color background) {
   // Shades a step of blue away from the background: nobody sees them flash.
@@ -123,6 +146,7 @@ int CellCanvas::getTileCount() const { return columns * rows; }
 
 bool CellCanvas::present(CellBatch& batch, sf::RenderWindow& window) {
   tiles_drawn = 0;
+  tiles_painted = 0;
   bool all_new = false;
   if (!prepare(batch, window, all_new)) {
     forget();
@@ -162,7 +186,10 @@ bool CellCanvas::present(CellBatch& batch, sf::RenderWindow& window) {
     whole = true;
   }
   if (whole) {
-    drawWhole(batch, window);
+    if (drawCells(batch, window, next.cells.data(), next.cells.size(),
+                  sf::IntRect(0, 0, static_cast<int>(size.x), static_cast<int>(size.y)))) {
+      tiles_painted = tiles;
+    }
     tiles_drawn = tiles;
   } else {
     if (!keep_window) {
@@ -425,13 +452,10 @@ void CellCanvas::drawArea(CellBatch& batch, sf::RenderWindow& window, const Area
   glScissor(left, static_cast<GLint>(size.y) - bottom, right - left, bottom - top);
   // The clear keeps to the scissor box too; the area is then as clear as a
   // new frame, and the batch may leave out backgrounds that paint nothing.
-  window.clear(batch.getBackground());
-  batch.draw(window, area_cells.data(), area_cells.size(), true);
-}
-
-void CellCanvas::drawWhole(CellBatch& batch, sf::RenderWindow& window) {
-  window.clear(batch.getBackground());
-  batch.draw(window, next.cells.data(), next.cells.size(), true);
+  if (drawCells(batch, window, area_cells.data(), area_cells.size(),
+                sf::IntRect(left, top, right - left, bottom - top))) {
+    tiles_painted += (area.right - area.left) * (area.bottom - area.top);
+  }
 }
 
 }  // namespace zp

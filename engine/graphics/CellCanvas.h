@@ -3,8 +3,10 @@
 // back buffer where showing a frame leaves it as it was (a copy, as on X without
 // a compositor); elsewhere a texture copied from the window, put back with one
 // quad before the changed tiles are drawn. Either way the tiles are drawn into
-// the window itself, whose pixels a texture target would round differently.
-// The display manager owns one. Internal to the engine: not installed.
+// the window itself, whose pixels a texture target would round differently:
+// composed in memory and copied in (CellPainter) where the glyphs they show
+// are kept, by the batch otherwise. The display manager owns one. Internal
+// to the engine: not installed.
 //
 //   CellCanvas canvas;
 //   canvas.probe(window, background);   // once, after the window opened
@@ -22,6 +24,8 @@
 #include "graphics/CellBatch.h"
 
 namespace zp {
+
+class CellPainter;
 
 /// The last frame's characters, kept so that the next frame draws only the
 /// tiles whose cells changed; see above.
@@ -71,6 +75,9 @@ class CellCanvas {
   /// The tiles the last present drew: none when nothing changed, all of them
   /// (getTileCount()) when it drew the whole image. For tests and benchmarks.
   int getTilesDrawn() const;
+  /// Of those, the tiles composed in memory and copied into the window (see
+  /// CellPainter) rather than drawn by the batch.
+  int getTilesPainted() const;
   /// The tiles of the image; 0 before the first present.
   int getTileCount() const;
 
@@ -105,12 +112,17 @@ class CellCanvas {
   // Draws the cells of next that may reach the area, clipped to it, on the
   // look's background.
   void drawArea(CellBatch& batch, sf::RenderWindow& window, const Area& area);
-  void drawWhole(CellBatch& batch, sf::RenderWindow& window);
   // Puts the image kept in p_saved back into every pixel of the window.
   void restore(sf::RenderWindow& window);
   // Copies the areas just drawn from the window into p_saved, which held the
   // whole window before.
   void saveAreas(sf::RenderWindow& window);
+
+  // Draws the cells that may reach the area of the window, clipped to it,
+  // on the look's background: composed in memory where it can be, by the
+  // batch otherwise. True when composed.
+  bool drawCells(CellBatch& batch, sf::RenderWindow& window, const CellBatch::Cell* cells, size_t count,
+                 const sf::IntRect& area);
 
   // The window's back buffer keeps the image; otherwise p_saved does.
   bool keep_window;
@@ -132,6 +144,9 @@ class CellCanvas {
   std::vector<int> area_indices;
   std::vector<CellBatch::Cell> area_cells;
   int tiles_drawn;
+  int tiles_painted;
+  // Made on first use; null when there was no memory for it.
+  std::unique_ptr<CellPainter> p_painter;
 };
 
 }  // namespace zp

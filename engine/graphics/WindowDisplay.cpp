@@ -73,6 +73,9 @@ int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels
     return -1;
   }
   platform::keepFreedMemory();
+  // The image of the last frame lives in the window's context: it goes
+  // before the window it was made for.
+  p_canvas.reset();
   const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
   log_manager.writeLog(5, "DisplayManager::startUp(): window resolution (%d, %d) pixels.",
                        static_cast<int>(desktop.width), static_cast<int>(desktop.height));
@@ -230,10 +233,15 @@ int WindowDisplay::open(const Config& config, int columns, int rows, int& pixels
     // back buffer as it was; the texture is warmed up all the same, for the
     // tests that try it.
     const bool keep_window = p_canvas->probe(*p_window, background);
+    // The third frame, drawn whole again, is composed in memory: the
+    // painter's images are made here too.
     for (const bool keep : {false, true}) {
       p_canvas->setKeepWindow(keep);
       p_batch->add(CellBatch::Cell{0.0f, 0.0f, sample, sf::Color::White, sf::Color::Transparent});
       p_canvas->present(*p_batch, *p_window);
+      p_canvas->present(*p_batch, *p_window);
+      p_batch->add(CellBatch::Cell{0.0f, 0.0f, sample, sf::Color::White, sf::Color::Transparent});
+      p_canvas->forget();
       p_canvas->present(*p_batch, *p_window);
       p_batch->clear();
     }

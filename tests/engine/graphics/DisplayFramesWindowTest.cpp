@@ -184,12 +184,14 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
     }
 
     tiles_drawn.clear();
+    tiles_painted.clear();
     for (size_t i = 0; i < frames.size(); i++) {
       frames[i].setup();
       Painter painter(false, reference);
       frames[i].draw(painter);
       const sf::Image shown = present();
       tiles_drawn.push_back(canvas().getTilesDrawn());
+      tiles_painted.push_back(canvas().getTilesPainted());
       EXPECT_EQ(difference(shown, references[i]), "") << "frame " << i;
     }
   }
@@ -198,7 +200,9 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
   void expectSequenceBothWays(const char* what, const std::vector<Frame>& frames, const std::vector<bool>& changes,
                               std::vector<int> tiles_drawn[2]) {
     expectSequence(what, frames, changes, true, tiles_drawn[0]);
+    painted_both_ways[0] = tiles_painted;
     expectSequence(what, frames, changes, false, tiles_drawn[1]);
+    painted_both_ways[1] = tiles_painted;
   }
 
   static void defaultSetup() {
@@ -209,6 +213,10 @@ class DisplayFramesWindowTest : public zp_test::WindowFixture {
 
   zp_test::PerCellDisplay reference;
   Display* p_x = nullptr;
+  // The tiles of each frame of the last sequence that were composed in
+  // memory rather than drawn by the batch; and of the last two, both ways.
+  std::vector<int> tiles_painted;
+  std::vector<int> painted_both_ways[2];
 };
 
 TEST_F(DisplayFramesWindowTest, AStillScreenIsShownFrameAfterFrameWithoutDrawingATile) {
@@ -512,6 +520,134 @@ TEST_F(DisplayFramesWindowTest, ANewLookIsShownRight) {
     EXPECT_EQ(way[1], canvas().getTileCount());
     EXPECT_EQ(way[3], canvas().getTileCount());
   }
+}
+
+// A screen of Unicode cells in 24-bit inks on backgrounds of their own; the
+// glyphs stay where they are and the colours move along with the frame.
+zp::Rgba ramp(int x, int y, int frame, int phase) {
+  const auto wave = [](int t) { return static_cast<unsigned char>(t % 512 < 256 ? t % 512 : 511 - t % 512); };
+  return zp::Rgba(wave(x * 6 + frame * 37 + phase), wave(y * 11 + frame * 23 + phase * 2),
+                  wave((x + y) * 4 + frame * 51), 255);
+}
+
+void unicodeScreen(int frame) {
+  const std::u32string cells = U"─│┌┐└┘├┤┬┴┼═║╔╗╚╝█▀▄▌▐░▒▓ΑβΓδΩЖщЯжÄéñ";
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 80; x++)
+      display().drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                              cells[static_cast<size_t>(x * 7 + y * 3) % cells.size()], ramp(x, y, frame, 0),
+                              ramp(x, y, frame, 300));
+}
+
+// Over the screen: sprites at half cells reaching into their neighbours, a
+// cell drawn over another at the same place, ink that lets the cell show
+// through.
+void overTheScreen(int frame) {
+  const float shift = 0.5f * static_cast<float>(frame % 2);
+  display().drawText(zp::Vector(10.5f + shift, 4.5f), "█▓W@▒", zp::ALIGN_LEFT, zp::Rgba(250, 250, 250, 255),
+                     zp::Rgba(20, 20, 120, 255));
+  display().drawText(zp::Vector(30, 10), "╬═╬", zp::ALIGN_LEFT, zp::Rgba(255, 40, 40, 255));
+  display().drawText(zp::Vector(30, 10), "ЖЖЖ", zp::ALIGN_LEFT, zp::Rgba(40, 255, 40, 128));
+  display().drawCharacter(zp::Vector(60, 20), U'Ω', zp::Rgba(255, 255, 0, 90), zp::Rgba(0, 90, 0, 200));
+}
+
+// Every cell changes colour every frame: from the third on (each glyph then
+// seen twice at its place), each frame is composed in memory from the glyphs
+// the display read back where they stand.
+TEST_F(DisplayFramesWindowTest, AColouredUnicodeScreenIsComposedInMemoryAsPerCell) {
+  std::vector<Frame> frames;
+  for (int frame = 0; frame < 6; frame++) {
+    frames.push_back(Frame{defaultSetup, [frame](Painter& painter) {
+                             painter.cells([frame] {
+                               unicodeScreen(frame);
+                               overTheScreen(frame);
+                             });
+                           }});
+  }
+  std::vector<int> tiles[2];
+  expectSequenceBothWays("a coloured Unicode screen", frames, std::vector<bool>(frames.size(), true), tiles);
+  for (int way = 0; way < 2; way++) {
+    ASSERT_EQ(painted_both_ways[way].size(), frames.size());
+    for (size_t i = 2; i < frames.size(); i++) {
+      EXPECT_EQ(tiles[way][i], canvas().getTileCount()) << "way " << way << ", frame " << i;
+      EXPECT_EQ(painted_both_ways[way][i], canvas().getTileCount()) << "way " << way << ", frame " << i;
+    }
+  }
+}
+
+// Once a screen has been composed in memory, the tiles around a changed cell
+// are too, where each glyph there has been seen at its place; a glyph new at
+// its place leaves its tiles to the batch.
+TEST_F(DisplayFramesWindowTest, PartOfAComposedScreenIsComposedAgainFromTheGlyphsKept) {
+  struct Change {
+    int colours;     // the frame of the screen's colours
+    char32_t at_10;  // drawn over cell (10, 5); 0 for nothing
+  };
+  const Change changes[] = {
+      {0, 0}, {1, 0},      // the second frame changes every cell: composed
+      {1, U'█'},           // a glyph seen at that place: composed
+      {1, U'Ж'},           // one never drawn there: the batch
+      {1, U'█'}, {1, 0},   // back to what was seen
+  };
+  std::vector<Frame> frames;
+  for (const Change& change : changes) {
+    frames.push_back(Frame{defaultSetup, [change](Painter& painter) {
+                             painter.cells([change] {
+                               unicodeScreen(change.colours);
+                               if (change.at_10 != 0)
+                                 display().drawCharacter(zp::Vector(10, 5), change.at_10, zp::Rgba(255, 255, 255, 255),
+                                                         zp::Rgba(200, 0, 0, 255));
+                             });
+                           }});
+  }
+  // The white block is kept at its place before the sequence: seen there
+  // twice, the second time in a frame drawn whole.
+  for (int colours : {1, 2}) {
+    unicodeScreen(colours);
+    display().drawCharacter(zp::Vector(10, 5), U'█', zp::Rgba(255, 255, 255, 255), zp::Rgba(200, 0, 0, 255));
+    display().presentFrame();
+  }
+  std::vector<int> tiles[2];
+  expectSequenceBothWays("part of a composed screen", frames, {true, true, true, true, true, true}, tiles);
+  for (int way = 0; way < 2; way++) {
+    const std::vector<int>& painted = painted_both_ways[way];
+    ASSERT_EQ(painted.size(), frames.size());
+    EXPECT_EQ(painted[1], canvas().getTileCount()) << "way " << way;
+    for (size_t i : {2u, 4u, 5u}) {
+      EXPECT_GT(tiles[way][i], 0) << "way " << way << ", frame " << i;
+      EXPECT_LT(tiles[way][i], 10) << "way " << way << ", frame " << i;
+      EXPECT_EQ(painted[i], tiles[way][i]) << "way " << way << ", frame " << i;
+    }
+    EXPECT_GT(tiles[way][3], 0) << "way " << way;
+    EXPECT_EQ(painted[3], 0) << "way " << way;
+  }
+}
+
+// Unifont's wide characters span two cells, over backgrounds that change
+// colour every frame; one at the right edge shows as its background only.
+TEST_F(DisplayFramesWindowTest, WideCharactersAreComposedInMemoryAsPerCell) {
+  ASSERT_EQ(restartDisplay("font_file:/usr/share/fonts/opentype/unifont/unifont.otf,"), 0);
+  ASSERT_TRUE(reference.load());
+  std::vector<Frame> frames;
+  for (int frame = 0; frame < 4; frame++) {
+    frames.push_back(Frame{defaultSetup, [frame](Painter& painter) {
+                             painter.cells([frame] {
+                               // Rows past the right edge: every tile changes.
+                               for (int y = 0; y < 24; y++)
+                                 for (int x = 0; x < 90; x += 18)
+                                   display().drawText(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                                                      y % 2 == 0 ? "中文字漢字の表示ab" : "╔═╗║x║╚═╝╔═╗║x║╚═╝",
+                                                      zp::ALIGN_LEFT, ramp(x, y, frame, 0), ramp(x, y, frame, 300));
+                               display().drawCharacter(zp::Vector(79, 3), U'中', ramp(5, 5, frame, 0),
+                                                       ramp(3, 3, frame, 300));
+                             });
+                           }});
+  }
+  std::vector<int> tiles[2];
+  expectSequenceBothWays("wide characters", frames, std::vector<bool>(frames.size(), true), tiles);
+  for (int way = 0; way < 2; way++)
+    for (size_t i = 2; i < frames.size(); i++)
+      EXPECT_EQ(painted_both_ways[way][i], canvas().getTileCount()) << "way " << way << ", frame " << i;
 }
 
 // Whether showing a frame leaves the back buffer as it was is found out by
