@@ -11,6 +11,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <SFML/Graphics.hpp>
 #include <SFML/OpenGL.hpp>
+
 #include <GL/glext.h>
 
 #ifdef __SSE2__
@@ -57,6 +58,9 @@ inline __m128i scale8(__m128i x, __m128i y) {
 }
 #endif
 
+// Pixels are kept as the window keeps them, blue, green, red, alpha in
+// memory, so that the driver copies them into it as they are.
+
 // Blends ink over count pixels of a row by white texels of these alphas, as
 // over() does for each (with the alpha channel staying 255).
 void blendRow(std::uint32_t* p_row, const unsigned char* p_alphas, int count, sf::Color ink,
@@ -65,7 +69,7 @@ void blendRow(std::uint32_t* p_row, const unsigned char* p_alphas, int count, sf
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i full = _mm_set1_epi16(255);
-  const __m128i ink16 = _mm_setr_epi16(ink.r, ink.g, ink.b, 255, ink.r, ink.g, ink.b, 255);
+  const __m128i ink16 = _mm_setr_epi16(ink.b, ink.g, ink.r, 255, ink.b, ink.g, ink.r, 255);
   for (; x + 4 <= count; x += 4) {
     std::uint32_t four_alphas = 0;
     std::memcpy(&four_alphas, p_alphas + x, sizeof(four_alphas));
@@ -89,16 +93,14 @@ void blendRow(std::uint32_t* p_row, const unsigned char* p_alphas, int count, sf
     const unsigned char* p_ink = p_scaled + alpha * 256;
     const unsigned char* p_rest = p_scaled + (255 - alpha) * 256;
     const std::uint32_t dst = p_row[x];
-    p_row[x] = static_cast<std::uint32_t>(std::min(255, p_ink[ink.r] + p_rest[dst & 0xFF])) |
+    p_row[x] = static_cast<std::uint32_t>(std::min(255, p_ink[ink.b] + p_rest[dst & 0xFF])) |
                static_cast<std::uint32_t>(std::min(255, p_ink[ink.g] + p_rest[(dst >> 8) & 0xFF])) << 8 |
-               static_cast<std::uint32_t>(std::min(255, p_ink[ink.b] + p_rest[(dst >> 16) & 0xFF])) << 16 |
-               0xFF000000u;
+               static_cast<std::uint32_t>(std::min(255, p_ink[ink.r] + p_rest[(dst >> 16) & 0xFF])) << 16 | 0xFF000000u;
   }
 }
 
-// Pixels as the driver reads them from memory: red, green, blue, alpha.
 inline std::uint32_t pack(int r, int g, int b) {
-  return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16 |
+  return static_cast<std::uint32_t>(b) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(r) << 16 |
          0xFF000000u;
 }
 
@@ -106,9 +108,9 @@ inline std::uint32_t pack(int r, int g, int b) {
 // target (which stays opaque).
 inline std::uint32_t over(std::uint32_t dst, int r, int g, int b, int alpha) {
   const int rest = 255 - alpha;
-  const int out_r = std::min(255, scale(r, alpha) + scale(static_cast<int>(dst & 0xFF), rest));
+  const int out_b = std::min(255, scale(b, alpha) + scale(static_cast<int>(dst & 0xFF), rest));
   const int out_g = std::min(255, scale(g, alpha) + scale(static_cast<int>((dst >> 8) & 0xFF), rest));
-  const int out_b = std::min(255, scale(b, alpha) + scale(static_cast<int>((dst >> 16) & 0xFF), rest));
+  const int out_r = std::min(255, scale(r, alpha) + scale(static_cast<int>((dst >> 16) & 0xFF), rest));
   return pack(out_r, out_g, out_b);
 }
 
@@ -138,6 +140,8 @@ CellPainter::CellPainter()
       readback(),
       seen(),
       seen_count(0),
+      unseen_frames(0),
+      frames_to_skip(0),
       placed(),
       pending(),
       pending_cells(),
@@ -241,8 +245,8 @@ bool CellPainter::prepare(const CellBatch& batch, const sf::RenderWindow& window
   const sf::Vector2u window_size = window.getSize();
   if (window_size.x == 0 || window_size.y == 0) return false;
   const sf::View& window_view = window.getView();
-  if (!valid || batch.getLookSerial() != look_serial || window_size != target_size ||
-      p_page->getSize() != page_size || !sameView(window_view, view)) {
+  if (!valid || batch.getLookSerial() != look_serial || window_size != target_size || p_page->getSize() != page_size ||
+      !sameView(window_view, view)) {
     // A glyph's pixels hold for one look, page, target size and view.
     forget();
     look_serial = batch.getLookSerial();
@@ -260,6 +264,11 @@ bool CellPainter::paint(CellBatch& batch, sf::RenderWindow& window, const CellBa
   p_window = &window;
   const sf::IntRect target(0, 0, static_cast<int>(target_size.x), static_cast<int>(target_size.y));
   area = intersection(area, target);
+  const bool whole = area == target;
+  if (whole && frames_to_skip > 0) {
+    frames_to_skip--;
+    return false;
+  }
   try {
     placed.reserve(count);
     pending.reserve(count);
@@ -278,7 +287,7 @@ bool CellPainter::paint(CellBatch& batch, sf::RenderWindow& window, const CellBa
   }
   placed.clear();
   pending.clear();
-  bool unseen = false;
+  size_t unseen = 0;
   for (size_t i = 0; i < count; i++) {
     const CellBatch::Cell& cell = first[i];
     Placed here = {&cell, sf::IntRect(), sf::IntRect(), -1};
@@ -293,14 +302,21 @@ bool CellPainter::paint(CellBatch& batch, sf::RenderWindow& window, const CellBa
         if (seenBefore(key)) {
           pending.push_back(static_cast<int>(placed.size()));
         } else {
-          unseen = true;
+          unseen++;
         }
       }
     }
     placed.push_back(here);
   }
+  if (whole) {
+    // Frame after frame of glyphs new at their places (text scrolling by,
+    // say): whole frames are left to the batch for a while, longer each
+    // time, rather than looked up in vain.
+    unseen_frames = unseen * 2 > count ? unseen_frames + 1 : 0;
+    if (unseen_frames >= 2) frames_to_skip = std::min(4 << (unseen_frames - 2), 64);
+  }
   // Placing the cells loads their glyphs, which may have grown the page.
-  if (unseen || batch.getPage()->getSize() != page_size) return false;
+  if (unseen > 0 || batch.getPage()->getSize() != page_size) return false;
   // Glyphs are drawn to be kept only where the frame then covers the window.
   if (!pending.empty() && area != target) return false;
   if (!makeCopy(window)) return false;
@@ -380,7 +396,7 @@ bool CellPainter::drawPending(CellBatch& batch, sf::RenderWindow& window) {
       const sf::IntRect& box = glyph.box;
       std::uint32_t* const p_pixels = readback.data();
       // Rows come from the bottom.
-      glReadPixels(box.left, static_cast<GLint>(target_size.y) - box.top - box.height, box.width, box.height, GL_RGBA,
+      glReadPixels(box.left, static_cast<GLint>(target_size.y) - box.top - box.height, box.width, box.height, GL_BGRA,
                    GL_UNSIGNED_BYTE, p_pixels);
       for (int y = 0; y < box.height / 2; y++)
         std::swap_ranges(p_pixels + y * box.width, p_pixels + (y + 1) * box.width,
@@ -534,9 +550,9 @@ bool CellPainter::compose(const CellBatch& batch, const sf::IntRect& area) {
           // The glyph's vertex colour times the texel, then blended.
           const int alpha = modulate(ink.a, static_cast<int>(texel >> 24));
           if (alpha == 0) continue;
-          p_row[x] = over(p_row[x], modulate(ink.r, static_cast<int>(texel & 0xFF)),
+          p_row[x] = over(p_row[x], modulate(ink.r, static_cast<int>((texel >> 16) & 0xFF)),
                           modulate(ink.g, static_cast<int>((texel >> 8) & 0xFF)),
-                          modulate(ink.b, static_cast<int>((texel >> 16) & 0xFF)), alpha);
+                          modulate(ink.b, static_cast<int>(texel & 0xFF)), alpha);
         }
       }
     }
@@ -567,8 +583,11 @@ bool CellPainter::makeCopy(sf::RenderWindow& window) {
     glBindTexture(GL_TEXTURE_2D, copy_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(target_size.x), static_cast<GLsizei>(target_size.y),
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Unsized and given in the window's order, the driver stores it as the
+    // window stores its pixels, and a copy into the window is a plain copy
+    // of memory (a twentieth of a drawn one on the software rasteriser).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(target_size.x), static_cast<GLsizei>(target_size.y), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     GLint read_bound = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_bound);
@@ -600,16 +619,21 @@ bool CellPainter::copyToWindow(sf::RenderWindow& window, const sf::IntRect& area
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_bound);
   glBindTexture(GL_TEXTURE_2D, copy_texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(target_size.x));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, area.width, area.height, GL_BGRA, GL_UNSIGNED_BYTE,
                   &frame[static_cast<size_t>(area.top) * target_size.x + static_cast<size_t>(area.left)]);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, copy_framebuffer);
+  // The copy fills the area alone anyway; a scissor box would keep the
+  // driver from copying memory as it is.
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   // The area's top row is the image's first; the window counts rows from
   // the bottom, so the copy turns it over.
   const GLint height = static_cast<GLint>(target_size.y);
   glBlitFramebuffer(0, 0, area.width, area.height, area.left, height - area.top, area.left + area.width,
                     height - area.top - area.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_bound));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_bound));
   return true;

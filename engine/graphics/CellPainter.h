@@ -45,8 +45,7 @@ class CellPainter {
   /// lets the window show through, an edge of a cell's background too near a
   /// pixel centre, no memory or no copy between images in the driver. Writes
   /// nothing to the log.
-  bool paint(CellBatch& batch, sf::RenderWindow& window, const CellBatch::Cell* first, size_t count,
-             sf::IntRect area);
+  bool paint(CellBatch& batch, sf::RenderWindow& window, const CellBatch::Cell* first, size_t count, sf::IntRect area);
   /// Forgets the glyphs it keeps, and those it has seen.
   void forget();
 
@@ -128,6 +127,10 @@ class CellPainter {
   // Keys seen once, filed as the glyphs are.
   std::vector<Key> seen;
   int seen_count;
+  // Whole frames in a row mostly of glyphs not seen before, and whole frames
+  // still to leave to the batch because of them.
+  int unseen_frames;
+  int frames_to_skip;
   // Kept from call to call, so that a warm paint asks for no memory.
   std::vector<Placed> placed;
   std::vector<int> pending;

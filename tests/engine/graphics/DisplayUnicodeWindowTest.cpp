@@ -11,9 +11,9 @@
 #include <zephel/core/Color.h>
 #include <zephel/core/utf8.h>
 #include <zephel/graphics/DisplayManager.h>
-#include "graphics/CellBatch.h"
 #include "PerCellDisplay.h"
 #include "WindowFixture.h"
+#include "graphics/CellBatch.h"
 
 namespace {
 
@@ -251,7 +251,8 @@ TEST_F(DisplayUnicodeWindowTest, AFontWithoutAReplacementCharacterDrawsItsMissin
   const sf::Color paper_color(paper.r, paper.g, paper.b);
   EXPECT_GT(inkIn(batched, 4, 2, paper_color), 20);
   EXPECT_GT(inkIn(batched, 5, 2, paper_color), 20);
-  EXPECT_EQ(missingLines(), std::vector<std::string>({missingLine(UNIFONT_CSUR, "0041"), missingLine(UNIFONT_CSUR, "0042")}));
+  EXPECT_EQ(missingLines(),
+            std::vector<std::string>({missingLine(UNIFONT_CSUR, "0041"), missingLine(UNIFONT_CSUR, "0042")}));
 }
 
 }  // namespace
