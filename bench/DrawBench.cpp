@@ -8,7 +8,12 @@
 // real sprites, still and in play (the pointer moving, the clock ticking); each
 // frame followed by presentFrame. The last frame is kept where the display
 // found it could keep it (the window's back buffer on X without a compositor);
-// two cases keep it in a texture, as elsewhere. Runs on the X display named by DISPLAY (Xvfb
+// two cases keep it in a texture, as elsewhere. A screen of Unicode cells in
+// 24-bit inks on backgrounds of their own (box drawing, shades, Greek and
+// Cyrillic, colour ramps that move every frame) is measured against today's
+// full batch of the same screen in ASCII; the cells the display composes in
+// memory are checked against the batch's, pixel for pixel. A goal missed or a
+// check failed makes the program exit non-zero. Runs on the X display named by DISPLAY (Xvfb
 // under `make bench`). Drawing is software GL, so the CPU column (which includes
 // the GL driver's threads) is the figure to compare when the machine is shared;
 // the real-time column also counts waiting for a core and for the X server.
@@ -38,10 +43,12 @@
 #include <zephel/world/WorldManager.h>
 #include "PerCellDisplay.h"
 
+#include "BenchChecks.h"
 #include "PlayScreen.h"
 
 namespace {
 
+using zp_bench::checkFailed;
 using zp_bench::startPlayScreen;
 
 bool startDisplay(benchmark::State& state) {
@@ -108,6 +115,104 @@ void fullScreenAllNew() {
     for (int x = 0; x < display.getColumns(); x++) {
       display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
                             static_cast<char>('!' + (x + y + frame) % 90), colors[(x + y) % 7]);
+    }
+  }
+}
+
+// The layout of the Unicode screen: a double frame, rows of shades and blocks,
+// boxes of single lines, Greek and Cyrillic text; the same code points in the
+// same cells every frame.
+char32_t unicodeCell(int x, int y) {
+  static const std::u32string shades = U"░▒▓█▓▒░ ▀▄▌▐";
+  static const std::u32string greek = U"ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ αβγδεζηθικλμνξοπρστυφχψω ";
+  static const std::u32string cyrillic = U"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдежзийклмнопрстуфхцчшщъыьэюя ";
+  const int right = 79;
+  const int bottom = 23;
+  if (y == 0 || y == bottom) return x == 0 ? (y == 0 ? U'╔' : U'╚') : x == right ? (y == 0 ? U'╗' : U'╝') : U'═';
+  if (x == 0 || x == right) return U'║';
+  if (y % 6 == 1) return shades[static_cast<size_t>(x + y) % shades.size()];
+  if (y % 6 == 2 || y % 6 == 5) {
+    const int in_box = (x - 1) % 13;
+    if (in_box == 0) return y % 6 == 2 ? U'┌' : U'└';
+    if (in_box == 12) return y % 6 == 2 ? U'┐' : U'┘';
+    return in_box == 6 ? (y % 6 == 2 ? U'┬' : U'┴') : U'─';
+  }
+  if (y % 6 == 3) return (x - 1) % 13 == 0 || (x - 1) % 13 == 12 ? U'│' : greek[static_cast<size_t>(x) % greek.size()];
+  return (x - 1) % 13 == 0 || (x - 1) % 13 == 12 ? U'├' : cyrillic[static_cast<size_t>(x + y) % cyrillic.size()];
+}
+
+// A smooth ramp over the screen, moved along by the frame.
+zp::Rgba rampColor(int x, int y, int frame, int phase) {
+  const auto wave = [](int t) { return static_cast<unsigned char>(t % 512 < 256 ? t % 512 : 511 - t % 512); };
+  return zp::Rgba(wave(x * 6 + frame * 5 + phase), wave(y * 11 + frame * 3 + phase * 2), wave((x + y) * 4 + frame * 7),
+                  255);
+}
+
+// Every cell of the Unicode screen, with ink and background ramps that move
+// each frame: every cell differs from the last frame.
+void unicodeScreen() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const int frame = frame_number++;
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)), unicodeCell(x, y),
+                            rampColor(x, y, frame, 0), rampColor(x, y, frame, 300));
+    }
+  }
+}
+
+// The same screen, nothing changing.
+void unicodeScreenStill() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)), unicodeCell(x, y),
+                            rampColor(x, y, 0, 0), rampColor(x, y, 0, 300));
+    }
+  }
+}
+
+// The Unicode screen with its code points moving a cell along every frame:
+// most glyphs are new at their places, which the display leaves to its batch.
+void unicodeScreenMoving() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const int frame = frame_number++;
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)), unicodeCell((x + frame) % 80, y),
+                            rampColor(x, y, frame, 0), rampColor(x, y, frame, 300));
+    }
+  }
+}
+
+// The ASCII a screen of the Unicode one's would be drawn in before: lines,
+// corners, shades and letters.
+char asciiOf(char32_t cell) {
+  switch (cell) {
+    case U'─': case U'═': return '-';
+    case U'│': case U'║': return '|';
+    case U'░': return '.';
+    case U'▒': return ':';
+    case U'▓': return '%';
+    case U'█': case U'▀': case U'▄': case U'▌': case U'▐': return '#';
+    case U' ': return ' ';
+    default: break;
+  }
+  if (cell >= U'┌' && cell <= U'╬') return '+';
+  if (cell >= U'Α' && cell <= U'ω') return static_cast<char>('A' + (cell - U'Α') % 26);
+  if (cell >= U'А' && cell <= U'я') return static_cast<char>('a' + (cell - U'А') % 26);
+  return '?';
+}
+
+// The same layout in ASCII, in named colours on the window's background: what
+// the Unicode screen is measured against.
+void asciiScreen() {
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  const int frame = frame_number++;
+  for (int y = 0; y < display.getRows(); y++) {
+    for (int x = 0; x < display.getColumns(); x++) {
+      display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)), asciiOf(unicodeCell(x, y)),
+                            colors[(x + y + frame) % 7]);
     }
   }
 }
@@ -234,7 +339,7 @@ double median(std::vector<double> values) {
 }
 
 void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool play, Way first, Way second, double goal,
-               bool in_texture = false) {
+               bool in_texture = false, void (*draw_second)() = nullptr) {
   if (!startDisplay(state) || (play && !startPlayScreen(state))) return;
   zp::CellCanvas* p_canvas = zp::DisplayManager::getInstance().getCellCanvas();
   if (p_canvas == nullptr) {
@@ -260,7 +365,11 @@ void BM_Paired(benchmark::State& state, void (*draw)(), const char* what, bool p
       const Way way = side == 0 ? first : second;
       for (int frame = 0; frame < block; frame++) {
         const Clock::time_point start = Clock::now();
-        draw();
+        if (side == 1 && draw_second != nullptr) {
+          draw_second();
+        } else {
+          draw();
+        }
         if (way == KEPT) {
           display.presentFrame();
         } else if (way == FULL_BATCH) {
@@ -311,6 +420,81 @@ BENCHMARK_CAPTURE(BM_Paired, play_screen_per_cell, playScreen, "Play screen (ful
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK_CAPTURE(BM_Paired, unicode_all_new, unicodeScreen,
+                  "Unicode screen, every cell's colours changed (kept) against the ASCII screen (full batch)", false,
+                  KEPT, FULL_BATCH, 0.6, false, asciiScreen)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, unicode_still, unicodeScreenStill,
+                  "Unicode screen, nothing changed (kept) against the ASCII screen (full batch)", false, KEPT,
+                  FULL_BATCH, 0.15, false, asciiScreen)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, unicode_all_new_in_texture, unicodeScreen,
+                  "Unicode screen, every cell's colours changed, in a texture (kept) against the ASCII screen (full "
+                  "batch)",
+                  false, KEPT, FULL_BATCH, 0.0, true, asciiScreen)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, unicode_moving, unicodeScreenMoving,
+                  "Unicode screen, every glyph moved (kept) against the ASCII screen (full batch)", false, KEPT,
+                  FULL_BATCH, 0.0, false, asciiScreen)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paired, unicode_full_batch, unicodeScreen,
+                  "Unicode screen (full batch) against the ASCII screen (full batch)", false, FULL_BATCH, FULL_BATCH,
+                  0.0, false, asciiScreen)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The cells composed in memory must be the batch's, pixel for pixel: the
+// Unicode screen shown until it is composed (the second time, or once a run of
+// frames of glyphs new at their places has been left to the batch), read back,
+// against the same cells drawn by the batch on the cleared window.
+void BM_PaintedFrameIsTheBatchs(benchmark::State& state) {
+  if (!startDisplay(state)) return;
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  zp::CellCanvas* p_canvas = display.getCellCanvas();
+  if (p_canvas == nullptr) {
+    state.SkipWithError("the display keeps no frame");
+    return;
+  }
+  zp::CellBatch& batch = *display.getCellBatch();
+  sf::RenderWindow& window = *display.peekWindow();
+  const auto read = [&window] {
+    sf::Texture texture;
+    texture.create(window.getSize().x, window.getSize().y);
+    texture.update(window);
+    return texture.copyToImage();
+  };
+  bool composed = false;
+  int frames = 0;
+  int differing = 0;
+  for (auto _ : state) {
+    for (; frames < 100 && !composed; frames++) {
+      p_canvas->forget();
+      unicodeScreenStill();
+      const std::vector<zp::CellBatch::Cell> cells = batch.getCells();
+      p_canvas->present(batch, window);
+      composed = p_canvas->getTileCount() > 0 && p_canvas->getTilesPainted() == p_canvas->getTileCount();
+      const sf::Image shown = read();
+      window.clear(batch.getBackground());
+      batch.draw(window, cells.data(), cells.size(), true);
+      const sf::Image batched = read();
+      differing = 0;
+      for (unsigned y = 0; y < shown.getSize().y; y++)
+        for (unsigned x = 0; x < shown.getSize().x; x++)
+          if (shown.getPixel(x, y) != batched.getPixel(x, y)) differing++;
+      p_canvas->forget();
+    }
+  }
+  if (!composed) checkFailed("the Unicode screen shown %d times was never composed in memory", frames);
+  if (differing != 0) checkFailed("the composed Unicode screen differs from the batch's in %d pixels", differing);
+  state.counters["frames"] = frames;
+  state.counters["differing"] = differing;
+}
+BENCHMARK(BM_PaintedFrameIsTheBatchs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The floor: showing and clearing an empty frame.
 void BM_PresentOnly(benchmark::State& state) {
   if (!startDisplay(state)) return;
@@ -339,10 +523,13 @@ int main(int argc, char** argv) {
       std::printf(" (goal at most %.2f: %s)", result.goal, ratio <= result.goal ? "met" : "NOT MET");
     }
     std::printf("\n");
+    if (result.goal > 0.0 && !(ratio <= result.goal))
+      checkFailed("%s: %s/%s %.3f, goal at most %.2f", result.what, result.first_name, result.second_name, ratio,
+                  result.goal);
   }
   if (zp::WorldManager::getInstance().isStarted()) zp::WorldManager::getInstance().shutDown();
   zp::ResourceManager::getInstance().shutDown();
   zp::DisplayManager::getInstance().shutDown();
   zp::LogManager::getInstance().shutDown();
-  return 0;
+  return zp_bench::checks_failed ? 1 : 0;
 }
