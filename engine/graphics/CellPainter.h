@@ -40,10 +40,12 @@ class CellPainter {
   /// Draws count cells from first into the area of window (pixels, rows from
   /// the top), as clearing the area to the batch's background and then
   /// batch.draw(window, first, count, true) would, and returns true. Returns
-  /// false, with nothing drawn, where it cannot: a glyph not yet seen at its
-  /// place, a view that is not the window's own pixel grid, a background that
-  /// lets the window show through, an edge of a cell's background too near a
-  /// pixel centre, no memory or no copy between images in the driver. Writes
+  /// false where it cannot: a glyph not kept at its place, a view that turns
+  /// or draws into part of the window, a background that lets the window show
+  /// through, an edge of a cell's background too near a pixel centre, no
+  /// memory, or no copy between images in the driver. The area then holds
+  /// what it held, unless it is the whole window and glyphs were drawn into
+  /// it to be read back: the caller draws all of it either way. Writes
   /// nothing to the log.
   bool paint(CellBatch& batch, sf::RenderWindow& window, const CellBatch::Cell* first, size_t count, sf::IntRect area);
   /// Forgets the glyphs it keeps, and those it has seen.
