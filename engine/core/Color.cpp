@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/hexDigit.h"
+
 namespace zp {
 
 namespace {
@@ -49,17 +51,6 @@ Rgba Rgba::over(Rgba under) const {
   return Rgba(mix(r, under.r), mix(g, under.g), mix(b, under.b), 255);
 }
 
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 bool colorFromText(const std::string& text, Rgba& color) {
   Color named = BLACK;
   if (colorFromName(text, named)) {
@@ -78,10 +69,16 @@ bool colorFromText(const std::string& text, Rgba& color) {
   return true;
 }
 
-std::string colorToText(Rgba color) {
+Color namedColorOf(Rgba color) {
   for (int c = BLACK; c < CUSTOM; c++) {
-    if (color == Rgba(static_cast<Color>(c))) return NAMED_COLORS[c].name;
+    if (color == Rgba(static_cast<Color>(c))) return static_cast<Color>(c);
   }
+  return CUSTOM;
+}
+
+std::string colorToText(Rgba color) {
+  const Color named = namedColorOf(color);
+  if (named != CUSTOM) return NAMED_COLORS[named].name;
   char text[10];
   if (color.a == 255)
     std::snprintf(text, sizeof(text), "#%02x%02x%02x", color.r, color.g, color.b);

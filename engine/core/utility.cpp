@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <zephel/core/LogManager.h>
+#include "core/hexDigit.h"
 
 namespace zp {
 
@@ -177,13 +178,6 @@ namespace {
 
 // The bytes that match() would lose or split at, and the escape's own sign.
 bool needsEscape(unsigned char c) { return std::isspace(c) || c == ',' || c == ':' || c == '%'; }
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
