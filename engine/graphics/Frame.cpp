@@ -109,6 +109,14 @@ Rgba Frame::getPaper(int x, int y) const {
 }
 
 int Frame::draw(Vector position, Color color, char32_t transparency) const {
+  return drawIn(position, color, Rgba(color), transparency);
+}
+
+int Frame::draw(Vector position, Rgba color, char32_t transparency) const {
+  return drawIn(position, CUSTOM, color, transparency);
+}
+
+int Frame::drawIn(Vector position, Color color, Rgba color_ink, char32_t transparency) const {
   if (cells.empty()) {
     return 0;
   }
@@ -130,9 +138,9 @@ int Frame::draw(Vector position, Color color, char32_t transparency) const {
       const Vector cell((position.getX() + x) - hx, (position.getY() + y) - hy);
       const Rgba ink = inks.empty() ? Rgba() : inks[i];
       const Rgba paper = papers.empty() ? Rgba() : papers[i];
-      const int drawn = ink.isNone() && paper.isNone()
+      const int drawn = ink.isNone() && paper.isNone() && color != CUSTOM
                             ? display.drawCharacter(cell, c, color)
-                            : display.drawCharacter(cell, c, ink.isNone() ? Rgba(color) : ink, paper);
+                            : display.drawCharacter(cell, c, ink.isNone() ? color_ink : ink, paper);
       if (drawn != 0) {
         result = -1;
         // Before start-up nothing can be drawn, and the first cell said so.

@@ -13,6 +13,7 @@ Sprite::Sprite(int max_frames)
       max_frame_count(0),
       frame_count(0),
       color(WHITE),
+      ink(WHITE),
       slowdown(1),
       transparency(0),
       frames(),
@@ -37,9 +38,19 @@ void Sprite::setHeight(int new_height) { height = new_height; }
 
 int Sprite::getHeight() const { return height; }
 
-void Sprite::setColor(Color new_color) { color = new_color; }
+void Sprite::setColor(Color new_color) {
+  color = new_color;
+  ink = Rgba(new_color);
+}
+
+void Sprite::setColor(Rgba new_color) {
+  ink = new_color;
+  color = namedColorOf(new_color);
+}
 
 Color Sprite::getColor() const { return color; }
+
+Rgba Sprite::getInk() const { return ink; }
 
 void Sprite::setSlowdown(int new_sprite_slowdown) { slowdown = new_sprite_slowdown; }
 
@@ -85,6 +96,7 @@ int Sprite::draw(int frame_number, Vector position, char32_t transparency) const
   if (frame_number < 0 || frame_number >= frame_count) {
     return 0;
   }
+  if (color == CUSTOM) return frames[frame_number].draw(position, ink, transparency);
   return frames[frame_number].draw(position, color, transparency);
 }
 

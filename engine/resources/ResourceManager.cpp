@@ -646,9 +646,10 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
   p_sprite->setHeight(height);
   p_sprite->setSlowdown(slowdown);
   p_sprite->setTransparency(transparency);
-  // "default", which a header without a colour also gets, is white.
-  Color color = WHITE;
-  if (color_name != "default" && !colorFromName(color_name, color)) {
+  // "default", which a header without a colour also gets, is white; besides
+  // the names, any colour as #rrggbb.
+  Rgba color = WHITE;
+  if (color_name != "default" && !colorFromText(color_name, color)) {
     log.writeLog("RM::loadSprite(): Error! Unrecognized color '%s'.", color_name.c_str());
     log.writeLog("  Valid colors are: black, red, green, yellow,");
     log.writeLog("                    blue, magenta, cyan and white.");

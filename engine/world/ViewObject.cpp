@@ -26,7 +26,7 @@ int addClamped(int value, int delta) {
 }  // namespace
 
 ViewObject::ViewObject()
-    : view_string(), value(0), draw_value(true), border(true), color(WHITE), location(-1), modified() {
+    : view_string(), value(0), draw_value(true), border(true), color(WHITE), ink(WHITE), location(-1), modified() {
   setSolidness(SPECTRAL);
   setAltitude(MAX_ALTITUDE);
   setType("ViewObject");
@@ -115,12 +115,22 @@ void ViewObject::setBorder(bool new_border) {
 bool ViewObject::getBorder() const { return border; }
 
 void ViewObject::setColor(Color new_color) {
-  if (new_color == color) return;
+  if (new_color == color && ink == Rgba(new_color)) return;
   color = new_color;
+  ink = Rgba(new_color);
+  modified[COLOR] = true;
+}
+
+void ViewObject::setColor(Rgba new_color) {
+  if (new_color == ink && color == namedColorOf(new_color)) return;
+  color = namedColorOf(new_color);
+  ink = new_color;
   modified[COLOR] = true;
 }
 
 Color ViewObject::getColor() const { return color; }
+
+Rgba ViewObject::getInk() const { return ink; }
 
 // Not marked: the draw_value flag is never sent on its own.
 void ViewObject::setDrawValue(bool new_draw_value) { draw_value = new_draw_value; }
@@ -157,7 +167,12 @@ std::string ViewObject::serialize(std::string selection) {
   if (take(VIEW_STRING, "VIEW_STRING")) result += "view_string:" + escapeValue(view_string) + ",";
   if (take(VALUE, "VALUE")) result += "view_value:" + toString(value) + ",";
   if (take(BORDER, "BORDER")) result += "view_border:" + toString(border) + ",";
-  if (take(COLOR, "COLOR")) result += "view_color:" + toString(static_cast<int>(color)) + ",";
+  if (take(COLOR, "COLOR")) {
+    result += "view_color:" + toString(static_cast<int>(color)) + ",";
+    // A colour of any values goes beside its number, which readers that know
+    // only the names take as it always was.
+    if (color == CUSTOM) result += "view_ink:" + colorToText(ink) + ",";
+  }
   if (take(LOCATION, "LOCATION")) result += "view_location:" + toString(location) + ",";
   if (take(DRAW_VALUE, "DRAW_VALUE")) result += "view_draw_value:" + toString(draw_value) + ",";
   return result;
@@ -197,6 +212,16 @@ int ViewObject::deserialize(std::string text) {
     const int n = parseInt(item);
     log_manager.writeLog(10, "ViewObject::deserialize(): color is %d", n);
     setColor(static_cast<Color>(n));
+  }
+  item = match("", "view_ink");
+  if (!item.empty()) {
+    Rgba read;
+    if (colorFromText(item, read)) {
+      log_manager.writeLog(10, "ViewObject::deserialize(): ink is %s", item.c_str());
+      setColor(read);
+    } else {
+      log_manager.writeLog("ViewObject::deserialize(): Warning! view_ink '%s' is not a colour. Ignored.", item.c_str());
+    }
   }
   item = match("", "view_location");
   if (!item.empty()) {
@@ -244,7 +269,16 @@ int ViewObject::draw() {
 
   DisplayManager& display_manager = DisplayManager::getInstance();
   const Vector p = viewToWorld(getPosition());
-  int result = display_manager.drawText(p, text, ALIGN_CENTER, color);
+  // A named colour takes the named calls, as it always has.
+  const auto write = [&](Vector at, const std::string& line) {
+    return color == CUSTOM ? display_manager.drawText(at, line, ALIGN_CENTER, ink)
+                           : display_manager.drawText(at, line, ALIGN_CENTER, color);
+  };
+  const auto put = [&](Vector at, char ch) {
+    return color == CUSTOM ? display_manager.drawCharacter(at, static_cast<char32_t>(ch), ink)
+                           : display_manager.drawCharacter(at, ch, color);
+  };
+  int result = write(p, text);
 
   if (border) {
     // The frame fits the cells the text takes, not its bytes.
@@ -252,13 +286,13 @@ int ViewObject::draw() {
     size_t bad_offset = 0;
     const int n = decodeUtf8(text, code_points, bad_offset) ? columnsOf(code_points) : static_cast<int>(text.size());
     const std::string dashes(static_cast<size_t>(n), '-');
-    result += display_manager.drawText(Vector(p.getX(), p.getY() - 1), dashes, ALIGN_CENTER, color);
-    result += display_manager.drawText(Vector(p.getX(), p.getY() + 1), dashes, ALIGN_CENTER, color);
+    result += write(Vector(p.getX(), p.getY() - 1), dashes);
+    result += write(Vector(p.getX(), p.getY() + 1), dashes);
     // Integer halving, as the centring of drawText does: one cell outside the text.
     const float left = p.getX() - static_cast<float>(n / 2) - 1;
     const float right = p.getX() - static_cast<float>(n / 2) + static_cast<float>(n);
-    result += display_manager.drawCharacter(Vector(left, p.getY()), '|', color);
-    result += display_manager.drawCharacter(Vector(right, p.getY()), '|', color);
+    result += put(Vector(left, p.getY()), '|');
+    result += put(Vector(right, p.getY()), '|');
   }
   return result;
 }

@@ -67,6 +67,9 @@ constexpr bool operator==(Rgba x, Rgba y) { return x.r == y.r && x.g == y.g && x
 /// Whether two colours differ in any of the four values.
 constexpr bool operator!=(Rgba x, Rgba y) { return !(x == y); }
 
+/// The named colour with exactly these values, opaque; CUSTOM for any other.
+Color namedColorOf(Rgba color);
+
 /// A colour from text as configuration and sprite files write it: one of the
 /// eight names, "#rrggbb" (opaque) or "#rrggbbaa", hexadecimal digits in
 /// either case. True with the colour in color, false with color untouched.

@@ -71,6 +71,8 @@ class Frame {
   /// display that shows nothing (headless) is still given every cell, before
   /// start-up drawing stops at the first.
   int draw(Vector position, Color color, char32_t transparency) const;
+  /// The same in any colour where a cell has no ink of its own.
+  int draw(Vector position, Rgba color, char32_t transparency) const;
 
  private:
   int width;
@@ -81,6 +83,10 @@ class Frame {
   // Empty, or one colour a cell.
   std::vector<Rgba> inks;
   std::vector<Rgba> papers;
+
+  // Draws in named where a cell has no colours of its own, unless named is
+  // CUSTOM: then in ink, always through the colour call.
+  int drawIn(Vector position, Color named, Rgba ink, char32_t transparency) const;
 
   void clear();
 };

@@ -47,8 +47,13 @@ class Sprite {
   int getHeight() const;
   /// Sets the colour of every frame.
   void setColor(Color new_color);
-  /// The colour of every frame.
+  /// Sets any colour for every frame; getColor() then answers its name when
+  /// it is a named colour, opaque, else CUSTOM.
+  void setColor(Rgba new_color);
+  /// The colour of every frame, or CUSTOM for one set as Rgba.
   Color getColor() const;
+  /// The colour of every frame as Rgba, whichever way it was set.
+  Rgba getInk() const;
   /// Sets the steps each frame is shown for; 0 or 1 advances every step.
   void setSlowdown(int new_sprite_slowdown);
   /// The steps each frame is shown for.
@@ -89,6 +94,7 @@ class Sprite {
   int max_frame_count;
   int frame_count;
   Color color;
+  Rgba ink;
   int slowdown;
   char32_t transparency;
   std::unique_ptr<Frame[]> frames;

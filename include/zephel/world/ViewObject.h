@@ -115,8 +115,13 @@ class ViewObject : public Object {
   bool getBorder() const;
   /// Sets the colour of the text and the frame.
   void setColor(Color new_color);
-  /// The colour of the text and the frame.
+  /// Sets any colour for the text and the frame; getColor() then answers its
+  /// name when it is a named colour, opaque, else CUSTOM.
+  void setColor(Rgba new_color);
+  /// The colour of the text and the frame, or CUSTOM for one set as Rgba.
   Color getColor() const;
+  /// The colour of the text and the frame as Rgba, whichever way it was set.
+  Rgba getInk() const;
   /// Sets whether the value is shown after the label.
   void setDrawValue(bool new_draw_value);
   /// Whether the value is shown after the label.
@@ -128,6 +133,7 @@ class ViewObject : public Object {
   bool draw_value;
   bool border;
   Color color;
+  Rgba ink;
   int location;
   bool modified[VIEW_ATTRIBUTE_COUNT];
 };

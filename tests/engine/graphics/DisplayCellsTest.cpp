@@ -7,6 +7,9 @@
 
 #include <zephel/core/Config.h>
 #include <zephel/graphics/DisplayManager.h>
+#include <zephel/graphics/Frame.h>
+#include <zephel/graphics/Sprite.h>
+#include <zephel/graphics/ViewObject.h>
 #include "graphics/HeadlessDisplay.h"
 #include "LogCapture.h"
 
@@ -119,6 +122,54 @@ TEST_F(DisplayCells, TextThatIsNotUtf8IsRefusedWithTheByteAndNothingDrawn) {
                             "DisplayManager::drawText(): Error! Text is not UTF-8 at byte 2. Not drawn.",
                             "DisplayManager::drawText(): Error! Text is not UTF-8 at byte 2. Not drawn.",
                         }));
+}
+
+// A sprite or a view object of any colour reaches the cells in it; cells of a
+// frame with their own ink keep it. Named colours stay named.
+TEST_F(DisplayCells, SpritesAndViewObjectsDrawInAnyColour) {
+  zp::HeadlessDisplay& cells = start("");
+  zp::Sprite sprite(1);
+  sprite.setWidth(2);
+  sprite.setHeight(1);
+  const zp::Rgba ember(255, 96, 0);
+  sprite.setColor(ember);
+  EXPECT_EQ(sprite.getColor(), zp::CUSTOM);
+  ASSERT_EQ(sprite.addFrame(zp::Frame(2, 1, U"ab", {zp::Rgba(), zp::Rgba(1, 2, 3)})), 0);
+  // Centred: an even width puts the position between the two cells.
+  sprite.draw(0, zp::Vector(4.5f, 2), 0);
+  sprite.setColor(zp::Rgba(0, 255, 255));
+  EXPECT_EQ(sprite.getColor(), zp::CYAN);
+
+  zp::ViewObject view;
+  view.setViewString("Hp");
+  view.setDrawValue(false);
+  view.setBorder(false);
+  view.setPosition(zp::Vector(20, 5));
+  view.setColor(zp::Rgba(90, 200, 120));
+  EXPECT_EQ(view.getColor(), zp::CUSTOM);
+  view.draw();
+  display().presentFrame();
+
+  EXPECT_EQ(cells.getCell(4, 2).ch, U'a');
+  EXPECT_EQ(cells.getCell(4, 2).color, sf::Color(255, 96, 0));
+  EXPECT_EQ(cells.getCell(5, 2).color, sf::Color(1, 2, 3));
+  EXPECT_EQ(cells.getCell(19, 5).ch, U'H');
+  EXPECT_EQ(cells.getCell(19, 5).color, sf::Color(90, 200, 120));
+  EXPECT_EQ(cells.getCell(20, 5).color, sf::Color(90, 200, 120));
+
+  // The colour travels with the view object's other attributes: its number
+  // for readers that know only names, its values beside it.
+  const std::string record = view.serialize("COLOR,");
+  EXPECT_NE(record.find("view_color:8,view_ink:#5ac878,"), std::string::npos) << record;
+  zp::ViewObject copy;
+  EXPECT_EQ(copy.deserialize(record), 0);
+  EXPECT_EQ(copy.getInk(), zp::Rgba(90, 200, 120));
+  EXPECT_EQ(copy.getColor(), zp::CUSTOM);
+  copy.setColor(zp::RED);
+  EXPECT_EQ(copy.serialize("COLOR,").find("view_ink"), std::string::npos);
+  EXPECT_EQ(copy.deserialize("view_ink:#5ac8,"), 0);
+  EXPECT_EQ(copy.getInk(), zp::Rgba(zp::RED));
+  EXPECT_EQ(messages().back(), "ViewObject::deserialize(): Warning! view_ink '#5ac8' is not a colour. Ignored.");
 }
 
 }  // namespace

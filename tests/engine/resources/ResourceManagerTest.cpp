@@ -169,6 +169,40 @@ TEST_F(SpriteLoading, HeaderValuesFollowTheKeyMatchingRules) {
   }
 }
 
+// Besides the eight names, a header's colour may be any #rrggbb; one with the
+// values of a name is that name.
+TEST_F(SpriteLoading, AHeaderColourMayBeAnyRgbValue) {
+  struct Case {
+    const char* value;
+    zp::Rgba ink;
+    zp::Color named;
+  };
+  const Case cases[] = {
+      {"#ff8000", zp::Rgba(255, 128, 0), zp::CUSTOM},
+      {"#FF0000", zp::Rgba(255, 0, 0), zp::RED},
+      {"#10203080", zp::Rgba(16, 32, 48, 128), zp::CUSTOM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    rm().shutDown();
+    ASSERT_EQ(rm().startUp(), 0);
+    EXPECT_EQ(load(joined(withHeader({"frames 2", "width 3", "height 1", std::string("color ") + c.value})), 0),
+              Lines({"RM::loadSprite(): Sprite 's' loaded."}));
+    zp::Sprite* p_sprite = rm().getSprite("s");
+    ASSERT_NE(p_sprite, nullptr);
+    EXPECT_EQ(p_sprite->getInk(), c.ink);
+    EXPECT_EQ(p_sprite->getColor(), c.named);
+  }
+  // Six digits or eight, nothing between.
+  rm().shutDown();
+  ASSERT_EQ(rm().startUp(), 0);
+  EXPECT_EQ(load(joined(withHeader({"frames 2", "width 3", "height 1", "color #ff80"})), -1),
+            Lines({"RM::loadSprite(): Error! Unrecognized color '#ff80'.", "  Valid colors are: black, red, green, yellow,",
+                   "                    blue, magenta, cyan and white.",
+                   "RM::loadSprite(): Error! '" + zp_test::tempDir() + "/sprite.txt' line 5: unknown colour '#ff80'.",
+                   "RM::loadSprite(): Sprite 's' not loaded."}));
+}
+
 // Each broken file, with the exact lines that explain it.
 TEST_F(SpriteLoading, BrokenFilesFailWithLinesThatSayWhereAndWhy) {
   const std::string not_loaded = "RM::loadSprite(): Sprite 's' not loaded.";
