@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <SFML/Graphics/Image.hpp>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "LogCapture.h"
 #include "Loopback.h"
@@ -91,9 +93,13 @@ class ExampleWindow : public ::testing::Test {
       std::ofstream(dir + "/zp-config.txt", std::ios::trunc) << kept << settings;
     }
     std::vector<std::string> env = {"DISPLAY=" + display_name, "ALSOFT_DRIVERS=null"};
+    // Arguments that start with a program run the example inside it; that
+    // program is not ours, and takes no preload built with the sanitizers.
+    const bool inside = !args.empty() && args.front().rfind("-", 0) != 0;
     const char* preload = std::getenv("ZP_GAME_PRELOAD");
-    if (preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
-    std::vector<std::string> argv = {"./" + example};
+    if (!inside && preload != nullptr && *preload != '\0') env.push_back(std::string("LD_PRELOAD=") + preload);
+    std::vector<std::string> argv;
+    if (!inside) argv.push_back("./" + example);
     argv.insert(argv.end(), args.begin(), args.end());
     const std::vector<std::string> before = windows(title);
     pid_t pid = zp_test::spawn(argv, dir, env);
@@ -248,6 +254,173 @@ TEST_F(ExampleWindow, ChasePlaysInAConsoleFont) {
   // a bitmap glyph's pixels are whole.
   EXPECT_GT(zp_test::countPixels(image, sf::IntRect(152, 32, 8, 16), sf::Color(110, 150, 255)), 4);
   screenshot(image, "chase-console-font.png");
+  keys(window, "Escape");
+  expectCleanExits();
+}
+
+// A tileset of 10 x 16 pixel tiles in code page 437 order, as game makers
+// draw them: letters and signs from the default font, the single-line box
+// pieces as stone walls (the line thickened to four pixels, with mortar), the
+// floor's dot and shade as flagstones. White covers, black shows the paper.
+// Returns the path of the sheet, or "" when it could not be made.
+std::string makeTileset(const std::string& path) {
+  const int tile_w = 10;
+  const int tile_h = 16;
+  // Drawn by the font library itself: this process opens no GL context.
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return "";
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, ZP_DEFAULT_FONT, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, 14) != 0) {
+    FT_Done_FreeType(library);
+    return "";
+  }
+  // Code page 437's upper half, the tiles that are pictures or letters past ASCII.
+  const char32_t upper[128] = {
+      0xC7,   0xFC,   0xE9,   0xE2,   0xE4,   0xE0,   0xE5,   0xE7,   0xEA,   0xEB,   0xE8,   0xEF,   0xEE,
+      0xEC,   0xC4,   0xC5,   0xC9,   0xE6,   0xC6,   0xF4,   0xF6,   0xF2,   0xFB,   0xF9,   0xFF,   0xD6,
+      0xDC,   0xA2,   0xA3,   0xA5,   0x20A7, 0x192,  0xE1,   0xED,   0xF3,   0xFA,   0xF1,   0xD1,   0xAA,
+      0xBA,   0xBF,   0x2310, 0xAC,   0xBD,   0xBC,   0xA1,   0xAB,   0xBB,   0x2591, 0x2592, 0x2593, 0x2502,
+      0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+      0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+      0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+      0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x3B1,  0xDF,   0x393,  0x3C0,  0x3A3,  0x3C3,  0xB5,   0x3C4,
+      0x3A6,  0x398,  0x3A9,  0x3B4,  0x221E, 0x3C6,  0x3B5,  0x2229, 0x2261, 0xB1,   0x2265, 0x2264, 0x2320,
+      0x2321, 0xF7,   0x2248, 0xB0,   0x2219, 0xB7,   0x221A, 0x207F, 0xB2,   0x25A0, 0xA0};
+  sf::Image sheet;
+  sheet.create(16 * tile_w, 16 * tile_h, sf::Color::Black);
+  for (int tile = 33; tile < 256; tile++) {
+    const char32_t code = tile < 128 ? static_cast<char32_t>(tile) : upper[tile - 128];
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+    const FT_GlyphSlot glyph = face->glyph;
+    const int left = (tile_w - static_cast<int>(glyph->advance.x >> 6)) / 2 + glyph->bitmap_left;
+    const int top = 12 - glyph->bitmap_top;
+    for (int y = 0; y < static_cast<int>(glyph->bitmap.rows); y++) {
+      for (int x = 0; x < static_cast<int>(glyph->bitmap.width); x++) {
+        const int to_x = left + x;
+        const int to_y = top + y;
+        if (to_x < 0 || to_x >= tile_w || to_y < 0 || to_y >= tile_h) continue;
+        const sf::Uint8 a = glyph->bitmap.buffer[y * glyph->bitmap.pitch + x];
+        sheet.setPixel(static_cast<unsigned>(tile % 16 * tile_w + to_x),
+                       static_cast<unsigned>(tile / 16 * tile_h + to_y), sf::Color(a, a, a));
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  // The walls: which of up, down, left and right each box piece joins.
+  struct Piece {
+    int tile;
+    bool up, down, left, right;
+  };
+  const Piece pieces[] = {{179, 1, 1, 0, 0}, {180, 1, 1, 1, 0}, {191, 0, 1, 1, 0}, {192, 1, 0, 0, 1},
+                          {193, 1, 0, 1, 1}, {194, 0, 1, 1, 1}, {195, 1, 1, 0, 1}, {196, 0, 0, 1, 1},
+                          {197, 1, 1, 1, 1}, {217, 1, 0, 1, 0}, {218, 0, 1, 0, 1}, {254, 0, 0, 0, 0}};
+  for (const Piece& piece : pieces) {
+    const int x0 = piece.tile % 16 * tile_w;
+    const int y0 = piece.tile / 16 * tile_h;
+    for (int y = 0; y < tile_h; y++) {
+      for (int x = 0; x < tile_w; x++) {
+        const bool middle_x = x >= 3 && x < 7;
+        const bool middle_y = y >= 6 && y < 10;
+        const bool stone = (middle_x && middle_y) || (middle_x && piece.up && y < 6) ||
+                           (middle_x && piece.down && y >= 10) || (middle_y && piece.left && x < 3) ||
+                           (middle_y && piece.right && x >= 7);
+        // Mortar every fourth row, its joints staggered from row to row.
+        const bool mortar = y % 4 == 3 || (x + (y / 4 % 2) * 2) % 5 == 4;
+        sheet.setPixel(static_cast<unsigned>(x0 + x), static_cast<unsigned>(y0 + y),
+                       stone && !mortar ? sf::Color::White : sf::Color::Black);
+      }
+    }
+  }
+  // Flagstones under the light (250, the dot) and at its edge (176, the shade).
+  for (const int tile : {250, 176}) {
+    const int x0 = tile % 16 * tile_w;
+    const int y0 = tile / 16 * tile_h;
+    const sf::Uint8 grey = tile == 250 ? 96 : 48;
+    for (int y = 0; y < tile_h; y++) {
+      for (int x = 0; x < tile_w; x++) {
+        const bool joint = y % 8 == 7 || (x + (y / 8) * 5) % 10 == 9;
+        sheet.setPixel(static_cast<unsigned>(x0 + x), static_cast<unsigned>(y0 + y),
+                       joint ? sf::Color::Black : sf::Color(grey, grey, grey));
+      }
+    }
+  }
+  return sheet.saveToFile(path) ? path : "";
+}
+
+// chase in a tileset of our own: the cell takes the tile's 10 x 16 pixels, the
+// window is 800 x 384, and the walls are stone.
+TEST_F(ExampleWindow, ChasePlaysInATileset) {
+  const std::string sheet = makeTileset(zp_test::tempDir() + "/chase-tiles.png");
+  ASSERT_FALSE(sheet.empty()) << "no tileset";
+  const std::string window = launch("chase", "chase-tiles", {}, "Chase", "font_file:" + sheet + ",\n");
+  ASSERT_FALSE(window.empty()) << "no window";
+  pause(1000);
+  keys(window, "space");
+  // Cell (19, 2), the maze's top left corner (tile 218), at pixels (190, 32).
+  const sf::Color wall_paper(16, 22, 64);
+  const sf::IntRect corner(190, 32, 10, 16);
+  ASSERT_TRUE(waitFor([&] { return zp_test::countPixels(capture(window, 800, 384), corner, wall_paper) > 10; }, 30))
+      << "no maze";
+  pause(1000);
+  const sf::Image image = capture(window, 800, 384);
+  // Every stone pixel of the tile in the wall's ink, every other one its paper.
+  sf::Image tiles;
+  ASSERT_TRUE(tiles.loadFromFile(sheet));
+  const sf::IntRect tile(218 % 16 * 10, 218 / 16 * 16, 10, 16);
+  const int stones = zp_test::countPixels(tiles, tile, sf::Color::White);
+  EXPECT_GT(stones, 20);
+  EXPECT_EQ(zp_test::countPixels(image, corner, sf::Color(110, 150, 255)), stones);
+  EXPECT_EQ(zp_test::countPixels(image, corner, wall_paper), 160 - stones);
+  screenshot(image, "chase-tileset.png");
+  keys(window, "Escape");
+  expectCleanExits();
+}
+
+// chase in a terminal, as a player sees it: played in the terminal display
+// inside a real terminal window, in 24-bit colour. The terminal's window is
+// what is read back.
+TEST_F(ExampleWindow, ChasePlaysInATerminalWindow) {
+  const std::string title = "Chase in a terminal";
+  const std::string window =
+      launch("chase", "chase-term",
+             {"xterm", "-u8", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry", "80x24", "-bg", "black", "-fg",
+              "white", "-T", title, "-e", "env", "ZEPHEL_DISPLAY=terminal", "TERM=xterm-256color",
+              "COLORTERM=truecolor", "LANG=C.UTF-8", "./chase"},
+             title);
+  ASSERT_FALSE(window.empty()) << "no terminal window";
+  // The window is sized once the terminal has its font.
+  std::string geometry;
+  unsigned width = 0;
+  unsigned height = 0;
+  waitFor(
+      [&] {
+        geometry = zp_test::xdotool(display_name, "getwindowgeometry --shell " + window);
+        const auto value = [&](const std::string& key) {
+          const size_t at = geometry.find(key + "=");
+          return at == std::string::npos ? 0u
+                                         : static_cast<unsigned>(std::stoul(geometry.substr(at + key.size() + 1)));
+        };
+        width = value("WIDTH");
+        height = value("HEIGHT");
+        return width > 300 && height > 150;
+      },
+      30);
+  ASSERT_GT(width, 300u) << geometry;
+  ASSERT_GT(height, 150u) << geometry;
+  pause(1500);
+  keys(window, "space");
+  // The walls' ink and the hero's yellow, exactly: the terminal was told the
+  // colours themselves, not the nearest of a palette.
+  const sf::Color wall_ink(110, 150, 255);
+  const sf::IntRect all(0, 0, static_cast<int>(width), static_cast<int>(height));
+  ASSERT_TRUE(waitFor([&] { return zp_test::countPixels(capture(window, width, height), all, wall_ink) > 200; }, 30))
+      << "no maze";
+  pause(1000);
+  const sf::Image image = capture(window, width, height);
+  EXPECT_GT(zp_test::countPixels(image, all, zp::colorToSFML(zp::YELLOW)), 20) << "no hero or coins";
+  EXPECT_GT(zp_test::countPixels(image, all, sf::Color(16, 22, 64)), 200) << "no wall backgrounds";
+  screenshot(image, "chase-terminal.png");
   keys(window, "Escape");
   expectCleanExits();
 }
