@@ -1,7 +1,7 @@
 /// \file
 /// Zephel, the whole public engine in one include: the managers, the world and
-/// its objects, events, drawing, sprites, sound, input, the network and path
-/// finding.
+/// its objects, events, drawing, sprites, sound, input, the network, grids
+/// (field of view, Dijkstra maps) and path finding.
 ///
 /// \code
 /// #include <zephel/zephel.h>
@@ -50,6 +50,10 @@
 #include <zephel/graphics/Shape.h>
 #include <zephel/graphics/Sprite.h>
 #include <zephel/world/ViewObject.h>
+#include <zephel/grid/BitGrid.h>
+#include <zephel/grid/DijkstraMap.h>
+#include <zephel/grid/FieldOfView.h>
+#include <zephel/grid/WorldGrid.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/ReplayFile.h>

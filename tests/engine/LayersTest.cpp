@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bottom to top.
-const std::vector<std::string> LAYERS = {"platform", "geometry", "core",  "events", "audio", "net",   "graphics",
-                                         "resources", "input",   "world", "path",   "loop",  "splash"};
+const std::vector<std::string> LAYERS = {"platform",  "geometry", "core",  "events", "audio", "net",  "graphics",
+                                         "resources", "input",    "world", "grid",   "path",  "loop", "splash"};
 
 int layerOf(const std::string& folder) {
   const auto it = std::find(LAYERS.begin(), LAYERS.end(), folder);
