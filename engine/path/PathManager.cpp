@@ -52,7 +52,14 @@ const bool service_set = (PathService::set(&service), true);
 }  // namespace
 
 PathManager::PathManager()
-    : spare_storage(), world_map(*this), jobs(), p_cursor(nullptr), min_cycle_time(0), world_stamp(0), in_cycle(false) {
+    : spare_storage(),
+      world_map(*this),
+      jobs(),
+      requests(),
+      p_cursor(nullptr),
+      min_cycle_time(0),
+      world_stamp(0),
+      in_cycle(false) {
   setType("PathManager");
 }
 
@@ -86,13 +93,29 @@ int PathManager::sweep(More more, Span span) {
   Cursor cursor{0, p_cursor};
   p_cursor = &cursor;
   int steps = 0;
-  while (!jobs.empty() && more(steps, false)) {
-    for (cursor.next = 0; cursor.next < jobs.size();) {
-      PathFind* p_job = jobs[cursor.next++].get();
+  while (activeCount() > 0 && more(steps, false)) {
+    for (cursor.next = 0; cursor.next < jobs.size() + requests.size();) {
+      const size_t place = cursor.next++;
+      if (place >= jobs.size()) {
+        DijkstraRequest* p_request = requests[place - jobs.size()].get();
+        if (!p_request->isComputing()) continue;
+        // Alone, a request takes in one call the steps the sweeps would give
+        // it one at a time; a step that finishes a map may settle fewer cells.
+        const int span_steps = activeCount() == 1 ? span(steps) : 1;
+        // Its function may end it: it is not touched after the call.
+        bool finished = false;
+        const int settled = p_request->advance(span_steps * DijkstraRequest::CELLS_PER_STEP, &finished);
+        steps += settled <= 0 ? 1 : (settled + DijkstraRequest::CELLS_PER_STEP - 1) / DijkstraRequest::CELLS_PER_STEP;
+        // Its function may move, create or re-shape objects.
+        if (finished) ++world_stamp;
+        if (!more(steps, true)) break;
+        continue;
+      }
+      PathFind* p_job = jobs[place].get();
       // A search on its own gets, in one call, the steps the sweeps would
       // give it one at a time up to the next look at the clock or the count.
       int taken = 1;
-      int result = jobs.size() == 1 ? p_job->cycleMany(span(steps), taken) : p_job->cycleOnce();
+      int result = activeCount() == 1 ? p_job->cycleMany(span(steps), taken) : p_job->cycleOnce();
       steps += taken;
       if (result == PATH_FAILED || result == PATH_FOUND) {
         EventPath event(result, p_job->getPath());
@@ -143,13 +166,55 @@ int PathManager::addPathFind(std::unique_ptr<PathFind> p_path_find) {
     LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! no path search given.");
     return -1;
   }
+  const size_t place = jobs.size();
   try {
     jobs.push_back(std::move(p_path_find));
   } catch (const std::bad_alloc&) {
     LogManager::getInstance().writeLog("PathManager::addPathFind(): Error! unable to add path search.");
     return -1;
   }
+  // The new search comes before the requests: sweeps already past it keep
+  // their place among them.
+  for (Cursor* p_c = p_cursor; p_c; p_c = p_c->p_outer)
+    if (place < p_c->next) p_c->next++;
   return 0;
+}
+
+int PathManager::addDijkstra(std::unique_ptr<DijkstraRequest> p_request) {
+  if (!p_request) {
+    LogManager::getInstance().writeLog("PathManager::addDijkstra(): Error! no Dijkstra request given.");
+    return -1;
+  }
+  try {
+    requests.push_back(std::move(p_request));
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("PathManager::addDijkstra(): Error! unable to add Dijkstra request.");
+    return -1;
+  }
+  return 0;
+}
+
+int PathManager::removeDijkstra(DijkstraRequest* p_request) {
+  if (!p_request) return -1;
+  auto it = std::find_if(requests.begin(), requests.end(),
+                         [p_request](const std::unique_ptr<DijkstraRequest>& p_r) { return p_r.get() == p_request; });
+  if (it == requests.end()) return -1;
+  const size_t place = jobs.size() + static_cast<size_t>(it - requests.begin());
+  for (Cursor* p_c = p_cursor; p_c; p_c = p_c->p_outer)
+    if (place < p_c->next) p_c->next--;
+  // Out of the list before it is destroyed: its function may be what runs.
+  std::unique_ptr<DijkstraRequest> p_gone = std::move(*it);
+  requests.erase(it);
+  return 0;
+}
+
+int PathManager::getDijkstraCount() const { return static_cast<int>(requests.size()); }
+
+size_t PathManager::activeCount() const {
+  size_t count = jobs.size();
+  for (const std::unique_ptr<DijkstraRequest>& p_request : requests)
+    if (p_request->isComputing()) count++;
+  return count;
 }
 
 int PathManager::removePathFind(PathFind* p_path_find) {

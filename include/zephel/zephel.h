@@ -59,6 +59,7 @@
 #include <zephel/input/ReplayFile.h>
 #include <zephel/input/Replayer.h>
 #include <zephel/net/NetworkManager.h>
+#include <zephel/path/DijkstraRequest.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathManager.h>
 #include <zephel/path/PathMap.h>

@@ -9,6 +9,7 @@
 
 #include <zephel/core/Manager.h>
 #include <zephel/geometry/Box.h>
+#include <zephel/path/DijkstraRequest.h>
 #include <zephel/path/PathFind.h>
 #include <zephel/path/PathMap.h>
 #include <zephel/path/SpareStorage.h>
@@ -31,7 +32,8 @@ class PathManager : public Manager {
   /// objects end them.
   void shutDown() override;
 
-  /// Steps the pending searches in turn, sweep after sweep, for time_limit
+  /// Steps the pending searches, and the Dijkstra requests that compute, in
+  /// turn, sweep after sweep, for time_limit
   /// milliseconds (at least a tenth of the frame time); a search that ends is
   /// reported to its object as an EventPath, whether the object is active or not.
   /// Returns the number of search steps (each what one cycleOnce call does)
@@ -54,6 +56,20 @@ class PathManager : public Manager {
   int removePathFind(PathFind* p_path_find);
   /// The searches pending.
   int getPathFindCount() const;
+  /// Takes the Dijkstra request and keeps it with the searches: while it
+  /// computes, each sweep of a cycle gives it a step (DijkstraRequest::CELLS_PER_STEP
+  /// cells) in its turn after theirs, and a step counts as a search step does.
+  /// It stays until removed, computing again whenever it is started. 0, or
+  /// -1 for a null one ("PathManager::addDijkstra(): Error! no Dijkstra request given.")
+  /// or when memory runs out ("PathManager::addDijkstra(): Error! unable to add Dijkstra request.",
+  /// and the request is destroyed).
+  int addDijkstra(std::unique_ptr<DijkstraRequest> p_request);
+  /// Destroys the request, computing or not; 0, or -1 if it is null or not
+  /// held. Its own function may end it while a cycle runs.
+  int removeDijkstra(DijkstraRequest* p_request);
+  /// The Dijkstra requests held, computing or not.
+  int getDijkstraCount() const;
+
   /// The object is being destroyed: no pending search may touch it as its
   /// target again.
   void removeTarget(const Object* p_target);
@@ -88,6 +104,8 @@ class PathManager : public Manager {
   };
 
   PathManager();
+  // The searches pending and the requests computing.
+  size_t activeCount() const;
   // The sweeps of cycle and cycleSteps: one search step at a time, until no
   // search is left or more(steps run so far, whether after a step) says
   // stop; span(steps run so far) is how many steps may run before more could
@@ -95,10 +113,11 @@ class PathManager : public Manager {
   template <typename More, typename Span>
   int sweep(More more, Span span);
 
-  // Where a sweep stands in jobs: the place of the next job to step. A job
-  // ended during a sweep (from an event handler) moves back every cursor
-  // past it, so that no other job loses its turn; a sweep started from a
-  // handler links to the one it runs within.
+  // Where a sweep stands in jobs, then requests, counted as one row: the
+  // place of the next job to step. A job ended during a sweep (from an event
+  // handler) moves back every cursor past it, one added among them moves
+  // forward those past its place, so that no other job loses its turn or
+  // gets two; a sweep started from a handler links to the one it runs within.
   struct Cursor {
     size_t next;
     Cursor* p_outer;
@@ -109,6 +128,7 @@ class PathManager : public Manager {
   SpareStorage spare_storage;
   WorldMap world_map;
   std::vector<std::unique_ptr<PathFind>> jobs;
+  std::vector<std::unique_ptr<DijkstraRequest>> requests;
   // The innermost sweep under way, or null.
   Cursor* p_cursor;
   int min_cycle_time;

@@ -194,8 +194,8 @@ class DijkstraWorldTest : public zp_test::LogCapture {
 double routeCost(const zp::Path& path) {
   double cost = 0;
   for (int i = 1; i < path.getNodeCount(); i++) {
-    const bool diagonal = path.getNode(i).getX() != path.getNode(i - 1).getX() &&
-                          path.getNode(i).getY() != path.getNode(i - 1).getY();
+    const bool diagonal =
+        path.getNode(i).getX() != path.getNode(i - 1).getX() && path.getNode(i).getY() != path.getNode(i - 1).getY();
     cost += diagonal ? ROOT2 : 1.0;
   }
   return cost;
@@ -241,8 +241,8 @@ TEST_F(DijkstraWorldTest, DistancesAgreeWithThePathFindersRoutesOnRandomWorlds) 
       for (int i = 0; i < 100000 && result == zp::PATH_SEARCHING; i++) result = search.cycleOnce();
       const float distance = dijkstra.getDistance(x, y);
       if (result == zp::PATH_FOUND) {
-        EXPECT_NEAR(routeCost(search.getPath()), distance, 1e-3) << "round " << round << " from (" << x << "," << y
-                                                                 << ")";
+        EXPECT_NEAR(routeCost(search.getPath()), distance, 1e-3)
+            << "round " << round << " from (" << x << "," << y << ")";
         routes++;
       } else {
         EXPECT_EQ(result, zp::PATH_FAILED);
@@ -290,8 +290,9 @@ TEST_F(DijkstraWorldTest, TheGridOfHardObjectsHoldsTheCellsTheirBoxesHold) {
   world.setBoundary(zp::Box(zp::Vector(0, 0), 0.5f, 9));
   const size_t before = messages().size();
   EXPECT_EQ(zp::gridOfHardObjects(grid), -1);
-  EXPECT_EQ(messagesSince(before), std::vector<std::string>{
-                                       "gridOfHardObjects(): Error! World boundary 0.5 x 9 holds no cell. Grid unchanged."});
+  EXPECT_EQ(
+      messagesSince(before),
+      std::vector<std::string>{"gridOfHardObjects(): Error! World boundary 0.5 x 9 holds no cell. Grid unchanged."});
   EXPECT_EQ(grid.getWidth(), 6);
 }
 
@@ -330,7 +331,11 @@ TEST_F(DijkstraMapTest, HandDrawnMapsGiveTheirDistancesAndSteps) {
       {"equal goals: the first in order, above-left first", {"G.G", "...", "..."}, {1, 1}, r2, true, {0, 0}},
       {"equal goals: above before left", {".G.", "G..", "..."}, {1, 1}, 1, true, {1, 0}},
       {"a goal is the bottom", {"..G.."}, {2, 0}, 0, false, {0, 0}},
-      {"a monster on an impassable cell still finds its way", {"G.#."}, {2, 0}, zp::DijkstraMap::UNREACHED, true,
+      {"a monster on an impassable cell still finds its way",
+       {"G.#."},
+       {2, 0},
+       zp::DijkstraMap::UNREACHED,
+       true,
        {1, 0}},
   };
   for (const Case& c : cases) {
@@ -423,7 +428,8 @@ TEST_F(DijkstraMapTest, ChangingTheMapForgetsWhatWasComputed) {
   zp::GridCell next{};
   const size_t before = messages().size();
   EXPECT_FALSE(dijkstra.nextStep(3, 0, next));
-  EXPECT_EQ(messagesSince(before), std::vector<std::string>{"DijkstraMap::nextStep(): Error! No finished map. No step."});
+  EXPECT_EQ(messagesSince(before),
+            std::vector<std::string>{"DijkstraMap::nextStep(): Error! No finished map. No step."});
   ASSERT_EQ(dijkstra.compute(), 0);
   EXPECT_EQ(dijkstra.getDistance(3, 0), 5.0f);
   dijkstra.clearGoals();
@@ -438,8 +444,10 @@ TEST_F(DijkstraMapTest, BadInputIsRefusedWithOneLineAndChangesNothing) {
     std::string line;
   };
   const std::vector<Case> on_empty = {
-      {[](zp::DijkstraMap& d) { return d.compute(); }, "DijkstraMap::compute(): Error! Map has no cells. Nothing computed."},
-      {[](zp::DijkstraMap& d) { return d.start(); }, "DijkstraMap::start(): Error! Map has no cells. Nothing computed."},
+      {[](zp::DijkstraMap& d) { return d.compute(); },
+       "DijkstraMap::compute(): Error! Map has no cells. Nothing computed."},
+      {[](zp::DijkstraMap& d) { return d.start(); },
+       "DijkstraMap::start(): Error! Map has no cells. Nothing computed."},
       {[](zp::DijkstraMap& d) { return d.addGoal(0, 0); },
        "DijkstraMap::addGoal(): Error! Goal (0,0) outside the 0 x 0 map. Not added."},
   };

@@ -101,9 +101,8 @@ TEST_F(FieldOfViewTest, HandDrawnMapsShowWhatTheViewerSees) {
     EXPECT_EQ(seenOf(view, c.map), c.seen) << c.name;
     // The list holds the same cells, each once, the viewer's first.
     int marked = 0;
-    for (const std::string& row : c.seen) marked += static_cast<int>(std::count_if(row.begin(), row.end(), [](char ch) {
-      return ch != 'x';
-    }));
+    for (const std::string& row : c.seen)
+      marked += static_cast<int>(std::count_if(row.begin(), row.end(), [](char ch) { return ch != 'x'; }));
     const std::vector<zp::GridCell>& cells = view.getVisibleCells();
     EXPECT_EQ(static_cast<int>(cells.size()), marked) << c.name;
     ASSERT_FALSE(cells.empty()) << c.name;
@@ -243,8 +242,8 @@ TEST_F(FieldOfViewTest, EveryCellOfRandomMapsIsSeenExactlyAsTheLineOfSightRulesS
       if (viewer % 2 == 0) {
         ASSERT_EQ(view.compute(grid, x, y, radius, light_walls), 0);
       } else {
-        ASSERT_EQ(view.compute(width, height, [&grid](int cx, int cy) { return grid.get(cx, cy); }, x, y, radius,
-                               light_walls),
+        ASSERT_EQ(view.compute(
+                      width, height, [&grid](int cx, int cy) { return grid.get(cx, cy); }, x, y, radius, light_walls),
                   0);
       }
       const LineOfSight reference(grid, x, y);
@@ -304,12 +303,13 @@ TEST_F(FieldOfViewTest, AViewOnAHugeMapAsksOnlyAboutTheCellsItReaches) {
   // casting asks about each at most a few times.
   int asked = 0;
   zp::FieldOfView view;
-  ASSERT_EQ(view.compute(4096, 4096,
-                         [&asked](int, int) {
-                           asked++;
-                           return false;
-                         },
-                         2000, 3000, 5),
+  ASSERT_EQ(view.compute(
+                4096, 4096,
+                [&asked](int, int) {
+                  asked++;
+                  return false;
+                },
+                2000, 3000, 5),
             0);
   EXPECT_EQ(view.getVisibleCells().size(), 81u);
   EXPECT_LE(asked, 4 * 121);
