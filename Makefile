@@ -60,7 +60,7 @@ fuzz: deps
 	@tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Installs the engine (library, headers, CMake package, pkg-config file) and
-# zp-sprite-check and zp-synth under PREFIX.
+# zp-new, zp-sprite-check and zp-synth under PREFIX.
 PREFIX ?= /usr/local
 install: build
 	@mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ] || \

@@ -26,7 +26,7 @@ prefix=$work/prefix
 install_engine() {
   cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install failed"
   for f in include/zephel/zephel.h include/zephel/world/Object.h include/zephel/graphics/DisplayManager.h \
-           bin/zp-sprite-check bin/zp-synth; do
+           bin/zp-new bin/zp-sprite-check bin/zp-synth; do
     [ -e "$prefix/$f" ] || fail "$f was not installed"
   done
   [ ! -e "$prefix/include/zephel/platform" ] || fail "the platform layer's headers were installed"
