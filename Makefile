@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run run-hello run-chase run-duel test bench fuzz install format docs clean
+.PHONY: all deps build run run-hello run-chase run-duel test bench fuzz install package format docs clean
 
 all: build
 
@@ -66,6 +66,11 @@ install: build
 	@mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ] || \
 	  { echo "make install: cannot write to '$(PREFIX)'; choose another PREFIX (make install PREFIX=...) or run as a user who may write there."; exit 1; }
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The engine as a Debian package, $(BUILD)/zephel-dev_<version>_<arch>.deb:
+# what `make install` puts under a prefix, under /usr (packaging/Debian.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The engine's API reference, from the installed headers, into
 # $(BUILD)/docs/html; any public class or member without a doc comment fails it.

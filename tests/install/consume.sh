@@ -7,6 +7,9 @@
 #       subdirectory  add_subdirectory() of the source tree
 #       version       find_package(Zephel 99) must fail with CMake's version message
 #       unwritable    installing where nothing can be written must fail and say so
+#       debian        the Debian package made by cpack, unpacked with dpkg-deb into
+#                     WORK_DIR/root: built against with CMake and pkg-config, its
+#                     dependencies listed, and no error from lintian
 # COMPILER_FLAGS are those the engine was built with (the sanitizers), which a
 # program linking it needs too.
 set -euo pipefail
@@ -83,6 +86,44 @@ case $mode in
     [[ $message == *'compatible with requested version "99"'* ]] || { cat "$work/configure.log"; fail "no version message"; }
     [[ $message == *'ZephelConfig.cmake, version: 4.16'* ]] || { cat "$work/configure.log"; fail "the found version is not named"; }
     exit 0
+    ;;
+  debian)
+    cpack --config "$build/CPackConfig.cmake" -B "$work/deb" > "$work/cpack.log" 2>&1 \
+      || { cat "$work/cpack.log"; fail "cpack failed"; }
+    debs=("$work"/deb/zephel-dev_*_"$(dpkg --print-architecture)".deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no zephel-dev_<version>_<arch>.deb: $(ls "$work/deb")"
+    deb=${debs[0]}
+    version=$(dpkg-deb --field "$deb" Version)
+    [ "$(basename "$deb")" = "zephel-dev_${version}_$(dpkg --print-architecture).deb" ] || fail "$deb is not version $version"
+    dpkg-deb --info "$deb" > "$work/info.txt" || fail "dpkg-deb --info failed"
+    depends=$(dpkg-deb --field "$deb" Depends)
+    for p in libsfml-dev libopenal-dev libgl-dev libfreetype-dev libx11-dev libncurses-dev zlib1g-dev \
+             fonts-dejavu-core libc6; do
+      [[ ", $depends," == *", $p"[\ ,]* ]] || { cat "$work/info.txt"; fail "the package does not depend on $p"; }
+    done
+    root=$work/root
+    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+    for f in include/zephel/zephel.h lib/libzephel.a lib/cmake/Zephel/ZephelConfig.cmake lib/pkgconfig/zephel.pc \
+             bin/zp-new bin/zp-sprite-check bin/zp-synth share/doc/zephel-dev/copyright share/doc/zephel-dev/changelog.gz; do
+      [ -e "$root/usr/$f" ] || fail "the package lacks /usr/$f"
+    done
+    [ ! -e "$root/usr/include/zephel/graphics/CellBatch.h" ] || fail "the package has the cell batch's header"
+    usage=$("$root/usr/bin/zp-sprite-check" 2>&1 || true)
+    [ "$usage" = "usage: zp-sprite-check FILE..." ] || fail "the package's zp-sprite-check does not run: $usage"
+    # Errors fail the package; warnings (no manual page, say) are shown only.
+    command -v lintian > /dev/null || fail "lintian is not installed (tools/install-deps.sh installs it)"
+    lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian found errors"; }
+    ! grep -q '^E:' "$work/lintian.txt" || { cat "$work/lintian.txt"; fail "lintian found errors"; }
+    # pkg-config's prefix follows the .pc file into the unpacked root.
+    pc=$root/usr/lib/pkgconfig
+    [ "$(PKG_CONFIG_PATH=$pc pkg-config --variable=includedir zephel)" -ef "$root/usr/include" ] \
+      || fail "pkg-config's includedir is not the package's"
+    # shellcheck disable=SC2046,SC2086
+    g++ $flags $(PKG_CONFIG_PATH=$pc pkg-config --cflags zephel) "$here/main.cpp" -o "$work/consumer-pc" \
+      $(PKG_CONFIG_PATH=$pc pkg-config --libs zephel) || fail "building with pkg-config failed"
+    cmake_build "$here/package" -DCMAKE_PREFIX_PATH="$root/usr"
+    grep -q "Zephel_DIR:PATH=$root/usr/lib/cmake/Zephel" "$work/build/CMakeCache.txt" || fail "CMake found another Zephel"
+    program=$work/build/consumer
     ;;
   unwritable)
     if cmake --install "$build" --prefix /proc/zephel > "$work/install.log" 2>&1; then
