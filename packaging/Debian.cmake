@@ -37,8 +37,9 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZP_DEB_ARCH})
 set(CPACK_DEBIAN_FILE_NAME zephel-dev_${PROJECT_VERSION}_${ZP_DEB_ARCH}.deb)
 
-# The copyright file and the changelog go into the package only, not into a
-# prefix of `make install`: they are laid out here and copied in whole.
+# The copyright file, the changelog and the manual pages go into the package
+# only, not into a prefix of `make install`: they are laid out here and copied
+# in whole.
 set(ZP_DEB_DOC ${CMAKE_CURRENT_BINARY_DIR}/deb-doc)
 file(REMOVE_RECURSE ${ZP_DEB_DOC})
 set(ZP_DEB_DOC_DIR ${ZP_DEB_DOC}/share/doc/zephel-dev)
@@ -51,8 +52,18 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR
 # native (our own project, no Debian revision), so it is changelog.gz.
 execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
                 OUTPUT_FILE ${ZP_DEB_DOC_DIR}/changelog.gz RESULT_VARIABLE ZP_GZIP_STATUS)
+# The tools' manual pages, compressed the same way.
+file(MAKE_DIRECTORY ${ZP_DEB_DOC}/share/man/man1)
+file(GLOB ZP_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/man/*.1)
+foreach(page ${ZP_MAN_PAGES})
+  get_filename_component(page_name ${page} NAME)
+  if(ZP_GZIP_STATUS EQUAL 0)
+    execute_process(COMMAND gzip -9nc ${page} OUTPUT_FILE ${ZP_DEB_DOC}/share/man/man1/${page_name}.gz
+                    RESULT_VARIABLE ZP_GZIP_STATUS)
+  endif()
+endforeach()
 if(NOT ZP_GZIP_STATUS EQUAL 0)
-  message(WARNING "gzip failed (${ZP_GZIP_STATUS}): the package's changelog will be missing")
+  message(WARNING "gzip failed (${ZP_GZIP_STATUS}): the package's changelog or manual pages will be missing")
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
 # The second of the pair is a path in the package, from its root.

@@ -104,13 +104,14 @@ case $mode in
     root=$work/root
     dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
     for f in include/zephel/zephel.h lib/libzephel.a lib/cmake/Zephel/ZephelConfig.cmake lib/pkgconfig/zephel.pc \
-             bin/zp-new bin/zp-sprite-check bin/zp-synth share/doc/zephel-dev/copyright share/doc/zephel-dev/changelog.gz; do
+             bin/zp-new bin/zp-sprite-check bin/zp-synth share/doc/zephel-dev/copyright share/doc/zephel-dev/changelog.gz \
+             share/man/man1/zp-new.1.gz share/man/man1/zp-sprite-check.1.gz share/man/man1/zp-synth.1.gz; do
       [ -e "$root/usr/$f" ] || fail "the package lacks /usr/$f"
     done
     [ ! -e "$root/usr/include/zephel/graphics/CellBatch.h" ] || fail "the package has the cell batch's header"
     usage=$("$root/usr/bin/zp-sprite-check" 2>&1 || true)
     [ "$usage" = "usage: zp-sprite-check FILE..." ] || fail "the package's zp-sprite-check does not run: $usage"
-    # Errors fail the package; warnings (no manual page, say) are shown only.
+    # Errors fail the package; warnings are allowed.
     command -v lintian > /dev/null || fail "lintian is not installed (tools/install-deps.sh installs it)"
     lintian --fail-on error "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian found errors"; }
     ! grep -q '^E:' "$work/lintian.txt" || { cat "$work/lintian.txt"; fail "lintian found errors"; }
