@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A new game made with the installed zp-new, as a game maker would: the engine
 # installed into WORK_DIR/prefix, `zp-new` run there, the folder built with
-# nothing but `cmake -S NAME -B NAME/build`, and the game played headless
-# until SIGTERM ends it as a closed window does. Names that are no identifier
-# and folders that exist are refused with one line and nothing written.
+# nothing but `cmake -S NAME -B NAME/build`, the game played headless until
+# SIGTERM ends it as a closed window does, then in a terminal where its hero
+# walks. Names that are no identifier and folders that exist are refused with
+# one line and nothing written.
 #   new-game.sh BUILD_DIR WORK_DIR [COMPILER_FLAGS]
 # COMPILER_FLAGS are those the engine was built with (the sanitizers), which a
 # program linking it needs too.
@@ -59,7 +60,8 @@ font=$(sed -n 's/^font_file:\(.*\),$/\1/p' test/zp-config.txt)
 "$prefix/bin/zp-sprite-check" test/sprites/hero.txt > check.txt || { cat check.txt; fail "the hero's sprite does not pass the checker"; }
 
 # Only what zp-new wrote: the prefix is found from where zp-new lies.
-(cd test && cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+(cd test && cmake -S . -B build -G Ninja -DCMAKE_CXX_FLAGS="$flags -Wall -Wextra -Werror" \
+  -DCMAKE_EXE_LINKER_FLAGS="$flags" \
   > ../configure.log 2>&1) || { cat configure.log; fail "configuring the new game failed"; }
 cmake --build test/build > build.log 2>&1 || { cat build.log; fail "building the new game failed"; }
 [ -x test/build/test ] || fail "the program is not called test"
@@ -87,4 +89,35 @@ for line in '\*\* Game engine started \*\*' "$ready" '\*\* Game engine stopped \
   grep -Eq "^[0-9]{2}:[0-9]{2}:[0-9]{2} +[0-9]+ $line\$" "$log" || { cat "$log"; fail "the log lacks '$line'"; }
 done
 grep -q 'Error' "$log" && { cat "$log"; fail "the game logged an error"; }
+
+# Played in a terminal (tmux, a server of its own): the hero starts at cell
+# (40, 12), the arrow keys and WASD walk it, Escape ends the game with 0.
+tmux_() { tmux -S "$work/tmux.sock" "$@"; }
+trap 'tmux_ kill-server 2> /dev/null || true' EXIT
+cp zp-config.txt terminal-config.txt
+printf 'display:terminal,\n' >> terminal-config.txt
+tmux_ new-session -d -s game -x 80 -y 24 \
+  "env TERM=xterm-256color ZEPHEL_CONFIG=$PWD/terminal-config.txt ./build/test; echo \$? > $work/terminal.status; sleep 60"
+hero_at() {  # the hero's cell as "column row", or nothing
+  tmux_ capture-pane -t game -p | awk '{ i = match($0, /[@O]/); if (i) { print i - 1, NR - 1; exit } }'
+}
+wait_for_hero() {  # until the hero stands at "column row"
+  for _ in $(seq 200); do
+    [ "$(hero_at)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  tmux_ capture-pane -t game -p
+  fail "the hero is at '$(hero_at)', not at '$1'"
+}
+wait_for_hero "40 12"
+for step in "Right|41 12" "d|42 12" "Down|42 13" "s|42 14" "Left|41 14" "a|40 14" "Up|40 13" "w|40 12"; do
+  tmux_ send-keys -t game "${step%%|*}"
+  wait_for_hero "${step#*|}"
+done
+tmux_ send-keys -t game Escape
+for _ in $(seq 100); do
+  [ -s "$work/terminal.status" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/terminal.status" 2> /dev/null)" = 0 ] || { tmux_ capture-pane -t game -p; fail "Escape did not end the game with 0"; }
 echo "ok: zp-new"
