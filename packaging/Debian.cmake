@@ -29,6 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsfml-dev (>= 2.5), libopenal-dev, libgl-dev, libfreetype-dev, libx11-dev, libncurses-dev, zlib1g-dev, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What builds a game on it, as zp-new's folders and the README do.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cmake (>= 3.22), g++, pkg-config")
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ZP_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE
                 ERROR_QUIET)
 if(NOT ZP_DEB_ARCH)
