@@ -44,6 +44,10 @@ status=0
 "$zp_new" "" 2> err.txt || status=$?
 [ "$status" -eq 1 ] && grep -q "^zp-new: '' is not a valid name" err.txt || fail "an empty name was not refused"
 [ -z "$(ls -A taken)" ] || fail "zp-new wrote into a folder that existed"
+# Where nothing can be made, it says so and leaves nothing.
+status=0
+(cd /proc && "$zp_new" abc) 2> err.txt || status=$?
+[ "$status" -eq 1 ] && grep -q "^zp-new: cannot make the folder 'abc': " err.txt || fail "zp-new in /proc said '$(cat err.txt)'"
 [ "$(ls)" = "$(printf 'err.txt\nout.txt\ntaken')" ] || fail "a refused name left files: $(ls)"
 
 # "test", a name CMake keeps for a target of its own, still makes a game that builds.
