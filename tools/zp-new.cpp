@@ -230,12 +230,11 @@ int main(int argc, char** argv) {
   std::string config = fill(CONFIG, name, prefix);
   const size_t font_at = config.find("@FONT@");
   config.replace(font_at, 6, DEFAULT_FONT);
-  const std::vector<std::pair<std::string, std::string>> files = {
-      {"CMakeLists.txt", fill(CMAKE_LISTS, name, prefix)},
-      {"main.cpp", fill(MAIN_CPP, name, prefix)},
-      {"sprites/hero.txt", HERO_SPRITE},
-      {"zp-config.txt", config},
-      {"README.md", fill(README, name, prefix)}};
+  const std::vector<std::pair<std::string, std::string>> files = {{"CMakeLists.txt", fill(CMAKE_LISTS, name, prefix)},
+                                                                  {"main.cpp", fill(MAIN_CPP, name, prefix)},
+                                                                  {"sprites/hero.txt", HERO_SPRITE},
+                                                                  {"zp-config.txt", config},
+                                                                  {"README.md", fill(README, name, prefix)}};
   for (const auto& file : files) {
     std::ofstream out(dir / file.first, std::ios::binary);
     out << file.second;

@@ -91,8 +91,8 @@ bool checkSprite(const char* path, const std::string& label, std::ifstream& log_
     char letter = 0;
     if (text.compare(0, unused_letter.size(), unused_letter) == 0 &&
         std::sscanf(text.c_str() + unused_letter.size(), "%c' (line %d)", &letter, &letter_line) == 2)
-      palette_warnings.push_back(std::string(path) + ":" + std::to_string(letter_line) +
-                                 ": warning: palette letter '" + letter + "' is used in no colour layer");
+      palette_warnings.push_back(std::string(path) + ":" + std::to_string(letter_line) + ": warning: palette letter '" +
+                                 letter + "' is used in no colour layer");
     // The unused lines follow their heading, each as a tab and the line quoted.
     if (in_unused && text.size() >= 3 && text[0] == '\t' && text[1] == '\'' && text.back() == '\'')
       unused.push_back(text.substr(2, text.size() - 3));
@@ -223,7 +223,8 @@ class Preview : public zp::Object {
   }
 
   int eventHandler(const zp::Event* p_event) override {
-    const bool pressed = p_event->getType() == zp::KEYBOARD_EVENT &&
+    const bool pressed =
+        p_event->getType() == zp::KEYBOARD_EVENT &&
         dynamic_cast<const zp::EventKeyboard*>(p_event)->getKeyboardAction() == zp::Keyboard::KEY_PRESSED;
     if (!pressed && p_event->getType() != zp::TEXT_EVENT) return 0;
     zp::GameManager::getInstance().setGameOver();
@@ -233,8 +234,8 @@ class Preview : public zp::Object {
   int draw() override {
     const zp::Animation animation = getAnimation();
     const int count = animation.getSprite() != nullptr ? animation.getSprite()->getFrameCount() : 0;
-    const std::string status =
-        name + ": frame " + std::to_string(animation.getIndex() + 1) + " of " + std::to_string(count) + " - any key ends";
+    const std::string status = name + ": frame " + std::to_string(animation.getIndex() + 1) + " of " +
+                               std::to_string(count) + " - any key ends";
     zp::DisplayManager& display = zp::DisplayManager::getInstance();
     display.drawText(zp::Vector(0, static_cast<float>(display.getRows() - 1)), status, zp::ALIGN_LEFT, zp::WHITE);
     return Object::draw();
