@@ -96,7 +96,7 @@ case $mode in
     version=$(dpkg-deb --field "$deb" Version)
     [ "$(basename "$deb")" = "zephel-dev_${version}_$(dpkg --print-architecture).deb" ] || fail "$deb is not version $version"
     dpkg-deb --info "$deb" > "$work/info.txt" || fail "dpkg-deb --info failed"
-    depends=$(dpkg-deb --field "$deb" Depends)
+    depends=$(sed -n 's/^ Depends: //p' "$work/info.txt")
     for p in libsfml-dev libopenal-dev libgl-dev libfreetype-dev libx11-dev libncurses-dev zlib1g-dev \
              fonts-dejavu-core libc6; do
       [[ ", $depends," == *", $p"[\ ,]* ]] || { cat "$work/info.txt"; fail "the package does not depend on $p"; }
