@@ -11,6 +11,7 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/LogManager.h>
 #include <zephel/core/LoopState.h>
+#include <zephel/core/Random.h>
 #include <zephel/core/utility.h>
 #include "core/SfmlErrorLog.h"
 #include <zephel/events/EventStep.h>
@@ -181,6 +182,9 @@ int GameManager::startEngine() {
     log_manager.writeLog(10, "GameManager()::startUp(): srand() seed with %d", static_cast<int>(seed));
     std::srand(static_cast<unsigned int>(seed));
   }
+  // The engine's stream follows the same seed, so that a replay draws what
+  // the recorded game drew; unseeded, it starts as a new stream does.
+  Random::getInstance().seed(seed != -1 ? static_cast<unsigned int>(seed) : 1u);
 
   // No timer resolution to raise: the kernel's sleep is already accurate to
   // well under a millisecond.

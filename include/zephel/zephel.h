@@ -31,6 +31,7 @@
 #include <zephel/core/Manager.h>
 #include <zephel/core/ObjectList.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/core/Random.h>
 #include <zephel/core/utf8.h>
 #include <zephel/core/utility.h>
 #include <zephel/core/Event.h>

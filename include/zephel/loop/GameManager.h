@@ -35,7 +35,10 @@ class GameManager : public Manager {
   /// configuration summary, then starts the display, input, network (only when
   /// "networking" is set), resource, world and path managers in this order. The
   /// world's boundary and view are set to the window's size in cells and the
-  /// random generator is seeded.
+  /// random generators are seeded: std::srand and the engine's stream
+  /// (Random::getInstance()) with the same seed; when the seed is -1 (left
+  /// unseeded) std::srand is not called and the engine's stream starts as
+  /// a Random made with no seed.
   ///
   /// Returns 0 on success, and 0 with "GameManager::startup(): Already started."
   /// when it was started before. Returns -1 as soon as a manager fails, with one

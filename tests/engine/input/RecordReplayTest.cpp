@@ -14,6 +14,7 @@
 #include <zephel/core/Config.h>
 #include <zephel/core/GameManager.h>
 #include <zephel/core/LogManager.h>
+#include <zephel/core/Random.h>
 #include <zephel/core/utility.h>
 #include <zephel/events/EventKeyboard.h>
 #include <zephel/events/EventMouse.h>
@@ -492,4 +493,65 @@ TEST_F(RecordReplay, AReplayIsNeverRecordedOverItsOwnFile) {
   zp::GameManager::getInstance().run();
   zp::GameManager::getInstance().shutDown();
   EXPECT_EQ(zp_test::readFile(replay_path), text);
+}
+
+// The engine's stream is seeded with the seed std::srand gets, here taken from
+// the clock: a game whose end depends on its draws ends at the same step in
+// its replay, having drawn the same numbers.
+TEST_F(RecordReplay, AReplayDrawsTheSameNumbersFromTheEnginesStream) {
+  auto play = [](std::vector<int>* p_drawn) {
+    new Player([p_drawn](int) {
+      const int value = zp::Random::getInstance().between(0, 999);
+      p_drawn->push_back(value);
+      if ((value < 50 && p_drawn->size() > 5) || p_drawn->size() == 500)
+        zp::GameManager::getInstance().setGameOver(true);
+    });
+    zp::GameManager::getInstance().run();
+    zp::GameManager::getInstance().shutDown();
+  };
+  const std::string record_path = dir + "/drawn.zpr";
+  setenv("ZEPHEL_RECORD", record_path.c_str(), 1);
+  ASSERT_EQ(start("frame_time:1,\nrandom_seed:0,\n"), 0);
+  std::vector<int> recorded;
+  play(&recorded);
+  unsetenv("ZEPHEL_RECORD");
+  ASSERT_GT(recorded.size(), 5u);
+
+  const std::string file = zp_test::readFile(record_path);
+  const size_t at = file.find("\nseed ");
+  ASSERT_NE(at, std::string::npos);
+  const long long seed = std::atoll(file.c_str() + at + 6);
+  zp::Random expected(static_cast<unsigned int>(seed));
+  for (int value : recorded) EXPECT_EQ(value, expected.between(0, 999));
+
+  setenv("ZEPHEL_REPLAY", record_path.c_str(), 1);
+  ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+  std::vector<int> replayed;
+  play(&replayed);
+  EXPECT_EQ(replayed, recorded);
+}
+
+// A game saves the stream with its objects' attributes mid-game; put back,
+// the stream draws again what the game drew after the save.
+TEST_F(RecordReplay, TheEnginesStreamSavedMidGameAndPutBackDrawsOnAsTheGameDid) {
+  ASSERT_EQ(start("frame_time:1,\nrandom_seed:31,\n"), 0);
+  EXPECT_TRUE(zp::Random::getInstance() == zp::Random(31));
+  std::string saved;
+  std::vector<int> after_save;
+  Player* p_player = nullptr;
+  p_player = new Player([&](int step) {
+    if (step == 4) saved = p_player->serialize("POSITION,TYPE,") + zp::Random::getInstance().serialize();
+    const int value = zp::Random::getInstance().between(1, 100);
+    if (step >= 4) after_save.push_back(value);
+    if (step == 12) zp::GameManager::getInstance().setGameOver(true);
+  });
+  zp::GameManager::getInstance().run();
+  zp::GameManager::getInstance().shutDown();
+  ASSERT_EQ(after_save.size(), 9u);
+
+  zp::Random loaded;
+  ASSERT_EQ(loaded.deserialize(saved), 0) << saved;
+  std::vector<int> again;
+  for (size_t i = 0; i < after_save.size(); i++) again.push_back(loaded.between(1, 100));
+  EXPECT_EQ(again, after_save);
 }
