@@ -31,71 +31,55 @@ int Maze::parse(const std::string& text) {
   const int max_width = display.getColumns();
   const int max_height = display.getRows() - MAZE_TOP;
 
-  std::vector<std::string> new_rows;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    new_rows.push_back(line);
+  zp::MapLegend legend;
+  legend.addWall('#');
+  legend.addFloor('.');
+  legend.addFloor(' ');
+  legend.addSpawn('o', "coin");
+  legend.addSpawn('P', "player");
+  legend.addSpawn('G', "guard");
+  zp::TextMap new_map;
+  zp::TextMapError map_error;
+  // The reader's refusal is worded here, as the maze's own.
+  if (new_map.parse(text, legend, map_error) != 0) {
+    if (map_error.line > max_height)
+      return fail("Maze::parse(): Error line %d! The map has more than %d rows.", max_height + 1, max_height);
+    if (map_error.line == 0) return fail("Maze::parse(): Error! %s", map_error.reason.c_str());
+    return fail("Maze::parse(): Error line %d! %s", map_error.line, map_error.reason.c_str());
   }
-  // A last line feed ends the last row; it does not start an empty one.
-  while (!new_rows.empty() && new_rows.back().empty()) new_rows.pop_back();
-  if (new_rows.empty()) {
-    return fail("Maze::parse(): Error! The map has no rows.");
-  }
-  if (static_cast<int>(new_rows.size()) > max_height) {
+  if (new_map.getHeight() > max_height) {
     return fail("Maze::parse(): Error line %d! The map has more than %d rows.", max_height + 1, max_height);
   }
-
-  const size_t width = new_rows[0].size();
-  Cell new_player_start;
-  bool have_player = false;
-  std::vector<Cell> new_guards;
-  std::vector<Cell> new_coins;
-  for (size_t y = 0; y < new_rows.size(); y++) {
-    const int line_number = static_cast<int>(y) + 1;
-    const std::string& row = new_rows[y];
-    if (row.size() != width) {
-      return fail("Maze::parse(): Error line %d! Row of %d cells, expected %d.", line_number,
-                  static_cast<int>(row.size()), static_cast<int>(width));
-    }
-    if (static_cast<int>(width) > max_width) {
-      return fail("Maze::parse(): Error line %d! Row of %d cells, more than the window's %d.", line_number,
-                  static_cast<int>(width), max_width);
-    }
-    for (size_t x = 0; x < row.size(); x++) {
-      const Cell cell{static_cast<int>(x), static_cast<int>(y)};
-      const char c = row[x];
-      if (c == 'P') {
-        if (have_player) {
-          return fail("Maze::parse(): Error line %d! A second player start 'P' in column %d.", line_number, cell.x + 1);
-        }
-        have_player = true;
-        new_player_start = cell;
-      } else if (c == 'G') {
-        if (static_cast<int>(new_guards.size()) == MAX_GUARDS) {
-          return fail("Maze::parse(): Error line %d! More than %d guards.", line_number, MAX_GUARDS);
-        }
-        new_guards.push_back(cell);
-      } else if (c == 'o') {
-        new_coins.push_back(cell);
-      } else if (c != '#' && c != '.' && c != ' ') {
-        return fail("Maze::parse(): Error line %d! Unknown character '%c' in column %d.", line_number, c, cell.x + 1);
-      }
-    }
+  if (new_map.getWidth() > max_width) {
+    return fail("Maze::parse(): Error line %d! Row of %d cells, more than the window's %d.", 1, new_map.getWidth(),
+                max_width);
   }
-  if (!have_player) {
+  const std::vector<zp::Vector> players = new_map.getSpawns("player");
+  if (players.size() > 1) {
+    return fail("Maze::parse(): Error line %d! A second player start 'P' in column %d.",
+                static_cast<int>(players[1].getY()) + 1, static_cast<int>(players[1].getX()) + 1);
+  }
+  const std::vector<zp::Vector> guards = new_map.getSpawns("guard");
+  if (guards.size() > static_cast<size_t>(MAX_GUARDS)) {
+    return fail("Maze::parse(): Error line %d! More than %d guards.",
+                static_cast<int>(guards[MAX_GUARDS].getY()) + 1, MAX_GUARDS);
+  }
+  if (players.empty()) {
     return fail("Maze::parse(): Error! No player start 'P' in the map.");
   }
-  if (new_coins.empty()) {
+  const std::vector<zp::Vector> coin_cells = new_map.getSpawns("coin");
+  if (coin_cells.empty()) {
     return fail("Maze::parse(): Error! No coin 'o' in the map.");
   }
 
-  rows = new_rows;
-  player_start = new_player_start;
-  guard_starts = new_guards;
-  coins = new_coins;
-  origin_x = (max_width - static_cast<int>(width)) / 2;
+  const auto cellOf = [](zp::Vector v) { return Cell{static_cast<int>(v.getX()), static_cast<int>(v.getY())}; };
+  map = new_map;
+  player_start = cellOf(players[0]);
+  guard_starts.clear();
+  for (const zp::Vector& v : guards) guard_starts.push_back(cellOf(v));
+  coins.clear();
+  for (const zp::Vector& v : coin_cells) coins.push_back(cellOf(v));
+  origin_x = (max_width - new_map.getWidth()) / 2;
   origin_y = MAZE_TOP;
   return 0;
 }
@@ -113,14 +97,11 @@ int Maze::fail(const char* fmt, ...) {
   return -1;
 }
 
-int Maze::getWidth() const { return rows.empty() ? 0 : static_cast<int>(rows[0].size()); }
+int Maze::getWidth() const { return map.getWidth(); }
 
-int Maze::getHeight() const { return static_cast<int>(rows.size()); }
+int Maze::getHeight() const { return map.getHeight(); }
 
-bool Maze::isWall(Cell cell) const {
-  if (cell.y < 0 || cell.y >= getHeight() || cell.x < 0 || cell.x >= getWidth()) return true;
-  return rows[static_cast<size_t>(cell.y)][static_cast<size_t>(cell.x)] == '#';
-}
+bool Maze::isWall(Cell cell) const { return map.isWall(cell.x, cell.y); }
 
 Cell Maze::getPlayerStart() const { return player_start; }
 

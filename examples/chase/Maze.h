@@ -1,6 +1,7 @@
-// The maze of chase, read from a text map: one row of cells per line, '#' a
-// wall, '.' or ' ' floor, 'o' a coin on the floor, 'P' where the player starts
-// and 'G' where a guard starts. A plain value; build() makes the world's walls.
+// The maze of chase, read from a text map through the engine's map reader:
+// one row of cells per line, '#' a wall, '.' or ' ' floor, 'o' a coin on the
+// floor, 'P' where the player starts and 'G' where a guard starts. A plain
+// value; buildWalls() makes the world's walls.
 #pragma once
 
 #include <string>
@@ -51,7 +52,7 @@ class Maze {
   int fail(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   std::string error;
-  std::vector<std::string> rows;
+  zp::TextMap map;
   Cell player_start;
   std::vector<Cell> guard_starts;
   std::vector<Cell> coins;

@@ -54,6 +54,9 @@
 #include <zephel/grid/BitGrid.h>
 #include <zephel/grid/DijkstraMap.h>
 #include <zephel/grid/FieldOfView.h>
+#include <zephel/grid/MapGenerator.h>
+#include <zephel/grid/TerrainMap.h>
+#include <zephel/grid/TextMap.h>
 #include <zephel/grid/WorldGrid.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>

@@ -89,7 +89,4 @@ int generateWalk(TerrainMap& map, int width, int height, Random& random, const W
 /// The same, from a stream seeded with the seed.
 int generateWalk(TerrainMap& map, int width, int height, std::uint64_t seed, const WalkOptions& options = WalkOptions());
 
-/// The most cells a generated map may have: 4096 x 4096.
-inline constexpr int MAX_MAP_CELLS = 4096 * 4096;
-
 }  // namespace zp

@@ -15,6 +15,9 @@
 
 namespace zp {
 
+/// The most cells a generated or loaded map may have: 4096 x 4096.
+inline constexpr int MAX_MAP_CELLS = 4096 * 4096;
+
 /// What a cell of a TerrainMap is.
 enum class Terrain : unsigned char {
   WALL,   ///< Solid rock: "#" in the text.
