@@ -2,7 +2,7 @@
 
 namespace zp {
 
-LoopState::LoopState() : step_count(0), game_over(false), frame_time(0) {}
+LoopState::LoopState() : step_count(0), pass_count(0), game_over(false), frame_time(0) {}
 
 LoopState& LoopState::getInstance() {
   static LoopState instance;
@@ -16,6 +16,10 @@ void LoopState::setStepCount(int new_step_count) { step_count = new_step_count; 
 bool LoopState::getGameOver() const { return game_over; }
 
 void LoopState::setGameOver(bool new_game_over) { game_over = new_game_over; }
+
+long long LoopState::getPassCount() const { return pass_count; }
+
+void LoopState::countPass() { pass_count++; }
 
 int LoopState::getFrameTime() const { return frame_time; }
 

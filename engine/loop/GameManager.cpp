@@ -355,6 +355,7 @@ void GameManager::run() {
 
   do {
     clock.delta();
+    loop.countPass();
 
     EventStep step(step_count);
     onEvent(&step);

@@ -191,6 +191,19 @@ Vector Object::getVelocity() const {
   return velocity;
 }
 
+int Object::setSpeed(float new_speed) {
+  // A negative speed would turn the object round, which is the direction's
+  // business.
+  if (!std::isfinite(new_speed) || new_speed < 0.0f) {
+    LogManager::getInstance().writeLog("Object::setSpeed(): Error! Speed %g is negative or not finite. Ignored.",
+                                       static_cast<double>(new_speed));
+    return -1;
+  }
+  speed = new_speed;
+  modified[SPEED] = true;
+  return 0;
+}
+
 void Object::setVelocity(Vector new_velocity) {
   speed = new_velocity.getMagnitude();
   new_velocity.normalize();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include <zephel/core/LogManager.h>
+#include <zephel/core/LoopState.h>
 #include <zephel/core/ObjectListIterator.h>
 #include <zephel/core/utility.h>
 #include <zephel/events/EventCollision.h>
@@ -12,6 +13,7 @@
 #include <zephel/events/EventMouse.h>
 #include <zephel/events/EventOut.h>
 #include <zephel/events/EventStep.h>
+#include <zephel/events/EventTimer.h>
 #include <zephel/graphics/DisplayManager.h>
 #include <zephel/world/Object.h>
 
@@ -33,7 +35,13 @@ bool containsHard(const ObjectList& list) {
 
 }  // namespace
 
-WorldManager::WorldManager() : in_update(false), p_deleting(nullptr), p_view_following(nullptr) {
+WorldManager::WorldManager()
+    : next_timer_order(0),
+      update_count(0),
+      updated_pass(-1),
+      in_update(false),
+      p_deleting(nullptr),
+      p_view_following(nullptr) {
   setType("WorldManager");
   // A terminal that changes its size changes the view's, its corner kept.
   DisplayManager::getInstance().setResizeListener([](int columns, int rows) {
@@ -55,6 +63,11 @@ int WorldManager::startUp() {
   }
   deletions.clear();
   marked.clear();
+  timers.clear();
+  timer_counts.clear();
+  next_timer_order = 0;
+  update_count = 0;
+  updated_pass = -1;
   boundary = Box(Vector(0.0f, 0.0f), 0.0f, 0.0f);
   setView(Box(Vector(0.0f, 0.0f), 0.0f, 0.0f));
   view_slack = Vector(0.0f, 0.0f);
@@ -85,6 +98,8 @@ void WorldManager::shutDown() {
   // Marks made before (or during) the teardown point at deleted objects now.
   deletions.clear();
   marked.clear();
+  timers.clear();
+  timer_counts.clear();
   p_view_following = nullptr;
   scene_graph.shutDown();
   LogManager::getInstance().writeLog(5, "WorldManager::shutDown(): Successfully stopped.");
@@ -122,6 +137,7 @@ int WorldManager::removeObject(Object* p_o) {
   }
   // The view must not keep following an object that is going away.
   if (p_o == p_view_following) p_view_following = nullptr;
+  cancelTimers(p_o);
   if (p_o == p_deleting) return scene_graph.removeDeletedObject(p_o);
   return scene_graph.removeObject(p_o);
 }
@@ -142,6 +158,8 @@ int WorldManager::markForDelete(Object* p_o) {
         "WorldManager::markForDelete(): Error! unable to add Object %p to deletions list", static_cast<void*>(p_o));
     return -1;
   }
+  // An object on its way out hears no more timers, even in this update.
+  cancelTimers(p_o);
   return 0;
 }
 
@@ -156,6 +174,81 @@ ObjectList WorldManager::getCollisions(const Object* p_o, Vector where) const {
     return ObjectList();
   }
   return scene_graph.getCollisions(p_o, where);
+}
+
+ObjectList WorldManager::objectsAt(Vector cell) const {
+  const Vector centre(std::floor(cell.getX() + 0.5f), std::floor(cell.getY() + 0.5f));
+  ObjectList found;
+  ObjectList active = scene_graph.activeObjects();
+  ObjectListIterator li(&active);
+  for (li.first(); !li.isDone(); li.next())
+    if (boxContainsPosition(getWorldBox(li.currentObject()), centre)) found.insert(li.currentObject());
+  return found;
+}
+
+int WorldManager::setTimer(Object* p_o, int steps, std::string name) {
+  LogManager& log_manager = LogManager::getInstance();
+  if (p_o == nullptr) {
+    log_manager.writeLog("WorldManager::setTimer(): Error! No Object given.");
+    return -1;
+  }
+  if (steps < 0) {
+    log_manager.writeLog("WorldManager::setTimer(): Error! %d steps is negative.", steps);
+    return -1;
+  }
+  if (p_o == p_deleting || marked.count(p_o) != 0) {
+    log_manager.writeLog("WorldManager::setTimer(): Error! Object (id %d) is being deleted.", p_o->getId());
+    return -1;
+  }
+  // Steps count from the update of the step under way: after it has run,
+  // that is the one before the next. None is sent before the next update
+  // that is still to begin, so that a handler setting 0 steps is not called
+  // again in the same update.
+  long long base = update_count;
+  if (!in_update && update_count > 0 && updated_pass == LoopState::getInstance().getPassCount()) base--;
+  const long long due = std::max(base + steps, in_update ? update_count + 1 : update_count);
+  try {
+    timers.emplace(std::make_pair(due, next_timer_order++), Timer{p_o, std::move(name)});
+    timer_counts[p_o]++;
+  } catch (const std::bad_alloc&) {
+    log_manager.writeLog("WorldManager::setTimer(): Error! Out of memory. Timer not set.");
+    return -1;
+  }
+  return 0;
+}
+
+int WorldManager::cancelTimers(const Object* p_o) {
+  const auto counted = timer_counts.find(p_o);
+  if (counted == timer_counts.end()) return 0;
+  const int cancelled = counted->second;
+  timer_counts.erase(counted);
+  for (auto it = timers.begin(); it != timers.end();) {
+    if (it->second.p_object == p_o)
+      it = timers.erase(it);
+    else
+      ++it;
+  }
+  return cancelled;
+}
+
+int WorldManager::getTimerCount(const Object* p_o) const {
+  const auto counted = timer_counts.find(p_o);
+  return counted == timer_counts.end() ? 0 : counted->second;
+}
+
+void WorldManager::fireTimers() {
+  // Timers set by the handlers below are due in later updates.
+  while (!timers.empty()) {
+    auto first = timers.begin();
+    if (first->first.first > update_count) break;
+    Timer timer = std::move(first->second);
+    timers.erase(first);
+    auto counted = timer_counts.find(timer.p_object);
+    if (--counted->second == 0) timer_counts.erase(counted);
+    if (!timer.p_object->isActive()) continue;
+    EventTimer event(timer.name);
+    timer.p_object->eventHandler(&event);
+  }
 }
 
 Box WorldManager::getBoundary() const { return boundary; }
@@ -287,6 +380,9 @@ void WorldManager::update() {
   bool outermost = !in_update;
   in_update = true;
   scene_graph.copyActiveObjects(active);
+  // After the copy: what a timer's handler makes waits for the next step,
+  // as with every other handler.
+  if (outermost) fireTimers();
   const size_t count = active.size();
   for (size_t i = 0; i < count; i++) {
     // Objects lie far apart in memory: ask a few steps ahead for the lines
@@ -303,7 +399,11 @@ void WorldManager::update() {
     p_o->followPath();
     p_o->applyAcceleration();
   }
-  if (outermost) in_update = false;
+  if (outermost) {
+    in_update = false;
+    update_count++;
+    updated_pass = LoopState::getInstance().getPassCount();
+  }
 
   // The live list: a destructor that marks another object gets it deleted in
   // this same pass, and marking twice never adds twice. Each entry leaves the

@@ -43,6 +43,7 @@
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/events/EventText.h>
+#include <zephel/events/EventTimer.h>
 #include <zephel/events/EventView.h>
 #include <zephel/graphics/Animation.h>
 #include <zephel/core/Color.h>

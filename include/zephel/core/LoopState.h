@@ -23,6 +23,11 @@ class LoopState {
   bool getGameOver() const;
   /// Ends the loop after the pass under way (or, with false, lets it go on).
   void setGameOver(bool new_game_over = true);
+  /// Passes of the loop begun since the program started, over every run:
+  /// unlike the step count, never set back. 0 before the first.
+  long long getPassCount() const;
+  /// Counts one more pass begun (the game manager, as each pass begins).
+  void countPass();
   /// Milliseconds per pass of the loop; 0 until the game manager starts.
   int getFrameTime() const;
   /// Sets the frame time (the game manager, at start-up).
@@ -32,6 +37,7 @@ class LoopState {
   LoopState();
 
   int step_count;
+  long long pass_count;
   bool game_over;
   int frame_time;
 };

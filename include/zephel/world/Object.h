@@ -168,6 +168,12 @@ class Object : public EventReceiver {
   Vector getDirection() const;
   /// Cells per step.
   float getSpeed() const;
+  /// Sets the speed in cells per step, keeping the direction: an object
+  /// going left at 0.5 goes left at 1 after setSpeed(1). An object with no
+  /// direction keeps still until it gets one (setDirectionTo). 0; or -1,
+  /// the speed unchanged, with
+  /// "Object::setSpeed(): Error! Speed %g is negative or not finite. Ignored.".
+  int setSpeed(float new_speed);
   /// Direction scaled by speed: cells per step.
   Vector getVelocity() const;
   /// Sets direction and speed from a velocity in cells per step.

@@ -19,8 +19,11 @@
 /// \endcode
 #pragma once
 
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <zephel/core/Manager.h>
@@ -70,6 +73,31 @@ class WorldManager : public Manager {
   /// The solid objects that p_o, placed at where, would meet; empty for a
   /// null object ("WorldManager::getCollisions(): Error! No Object given.").
   ObjectList getCollisions(const Object* p_o, Vector where) const;
+  /// What is at a cell: the active objects, solid or not, whose world box
+  /// holds the cell's centre, edges included, in the order they were filed.
+  /// The cell is the one the position lies in (rounded to the nearest whole
+  /// cell, as positions are drawn); no probe object is made.
+  ObjectList objectsAt(Vector cell) const;
+
+  /// Sends the object an EventTimer carrying the name, steps steps from the
+  /// step under way, in the world's update of that step: 1 is the next
+  /// step's update, whether the timer is set before this step's update (in
+  /// a step, keyboard or mouse handler), during it (in a collision or a
+  /// timer handler) or after it (in a path event). 0 is this step's update
+  /// if it is still to come, else the next one's, so that a handler that
+  /// sets a timer of 0 steps does not run again in the same update. Timers
+  /// sent in one update go in the order they were set. Counting steps, not
+  /// time, a replay fires them at the same steps. A timer is cancelled when
+  /// its object is marked for deletion or deleted, and dropped unsent when
+  /// its object is inactive as it runs out. 0; -1 with
+  /// "WorldManager::setTimer(): Error! No Object given.",
+  /// "WorldManager::setTimer(): Error! %d steps is negative." or
+  /// "WorldManager::setTimer(): Error! Object (id %d) is being deleted.".
+  int setTimer(Object* p_o, int steps, std::string name = "");
+  /// Cancels every timer of the object; how many there were.
+  int cancelTimers(const Object* p_o);
+  /// How many timers the object has yet to receive.
+  int getTimerCount(const Object* p_o) const;
 
   /// The world's extent in cells.
   Box getBoundary() const;
@@ -104,9 +132,10 @@ class WorldManager : public Manager {
   /// follows. 0 if the object was moved, -1 if the move was refused (or the
   /// object is null: "WorldManager::moveObject(): Error! No Object given.").
   int moveObject(Object* p_o, Vector where);
-  /// One step of the world: moves every active object by its velocity,
-  /// advances routes and accelerations, then deletes the objects marked for
-  /// deletion. Objects created meanwhile wait for the next step.
+  /// One step of the world: sends the timers due (see setTimer), moves every
+  /// active object by its velocity, advances routes and accelerations, then
+  /// deletes the objects marked for deletion. Objects created meanwhile wait
+  /// for the next step.
   void update();
   /// Draws the visible objects that meet the view, altitude 0 first; view
   /// objects are always drawn.
@@ -115,7 +144,26 @@ class WorldManager : public Manager {
  private:
   WorldManager();
 
+  // Sends the timers due in this update that were set before it began.
+  void fireTimers();
+
+  // A timer waiting for its update.
+  struct Timer {
+    Object* p_object;
+    std::string name;
+  };
+
   SceneGraph scene_graph;
+  // Keyed by the index of the update that sends it, then by the order the
+  // timers were set in: a walk from the start sends them as they are due.
+  std::map<std::pair<long long, long long>, Timer> timers;
+  // How many timers each object has, so that deleting an object without
+  // any costs no search.
+  std::unordered_map<const Object*, int> timer_counts;
+  long long next_timer_order;
+  // Updates finished since start-up, and the loop's pass the last one ran in.
+  long long update_count;
+  long long updated_pass;
   ObjectList deletions;
   // The same objects as deletions, so that marking many costs no search.
   std::unordered_set<const Object*> marked;

@@ -21,6 +21,7 @@
 #include <zephel/events/EventPath.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/events/EventText.h>
+#include <zephel/events/EventTimer.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
@@ -554,4 +555,66 @@ TEST_F(RecordReplay, TheEnginesStreamSavedMidGameAndPutBackDrawsOnAsTheGameDid) 
   std::vector<int> again;
   for (size_t i = 0; i < after_save.size(); i++) again.push_back(loaded.between(1, 100));
   EXPECT_EQ(again, after_save);
+}
+
+// Keys recorded set timers of a random length; replayed, the timers fire at
+// the same steps and the game ends where the recording did.
+TEST_F(RecordReplay, TimersSetByRecordedInputFireAtTheSameStepsInTheReplay) {
+  class Alarm : public zp::Object {
+   public:
+    explicit Alarm(std::vector<std::string>* p_fired) : p_fired(p_fired) {
+      setSolidness(zp::SPECTRAL);
+      registerInterest(zp::KEYBOARD_EVENT);
+    }
+    int eventHandler(const zp::Event* p_e) override {
+      const int step = zp::GameManager::getInstance().getStepCount();
+      if (const auto* p_key = dynamic_cast<const zp::EventKeyboard*>(p_e)) {
+        if (p_key->getKeyboardAction() == zp::Keyboard::KEY_PRESSED)
+          zp::WorldManager::getInstance().setTimer(this, zp::Random::getInstance().between(1, 9),
+                                                   "set at " + std::to_string(step));
+        return 1;
+      }
+      if (const auto* p_timer = dynamic_cast<const zp::EventTimer*>(p_e)) {
+        p_fired->push_back(std::to_string(step) + ": " + p_timer->getName());
+        if (p_fired->size() == 3) zp::GameManager::getInstance().setGameOver(true);
+        return 1;
+      }
+      return 0;
+    }
+
+   private:
+    std::vector<std::string>* p_fired;
+  };
+
+  const std::string record_path = dir + "/alarms.zpr";
+  setenv("ZEPHEL_RECORD", record_path.c_str(), 1);
+  ASSERT_EQ(start("frame_time:1,\nrandom_seed:0,\n"), 0);
+  std::vector<std::string> recorded;
+  new Alarm(&recorded);
+  new Player([](int step) {
+    if (step == 1 || step == 3 || step == 4) {
+      zp::EventKeyboard key;
+      key.setKey(zp::Keyboard::SPACE);
+      key.setKeyboardAction(zp::Keyboard::KEY_PRESSED);
+      zp::InputManager::getInstance().deliver(&key);
+    }
+  });
+  zp::GameManager::getInstance().run();
+  const int recorded_steps = zp::GameManager::getInstance().getStepCount();
+  zp::GameManager::getInstance().shutDown();
+  unsetenv("ZEPHEL_RECORD");
+  ASSERT_EQ(recorded.size(), 3u);
+
+  log_path = dir + "/replay.log";
+  setenv("ZEPHEL_LOG", log_path.c_str(), 1);
+  setenv("ZEPHEL_REPLAY", record_path.c_str(), 1);
+  ASSERT_EQ(zp::GameManager::getInstance().startUp(), 0);
+  std::vector<std::string> replayed;
+  new Alarm(&replayed);
+  zp::GameManager::getInstance().run();
+  EXPECT_EQ(zp::GameManager::getInstance().getStepCount(), recorded_steps);
+  zp::GameManager::getInstance().shutDown();
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_TRUE(logged("Replayer::endRun(): Replay complete: the game ended at run 1, step " +
+                     std::to_string(recorded_steps - 1) + ", as recorded."));
 }
