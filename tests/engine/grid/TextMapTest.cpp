@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/core/Config.h>
 #include <zephel/core/ObjectListIterator.h>
+#include <zephel/graphics/DisplayManager.h>
 #include <zephel/grid/MapGenerator.h>
 #include <zephel/grid/TextMap.h>
 #include <zephel/world/WorldManager.h>
@@ -212,4 +214,36 @@ TEST_F(TextMapTest, AGeneratedMapLoadsAsItWasMade) {
   zp::TextMap map;
   ASSERT_EQ(map.load(path, rooms), 0);
   EXPECT_EQ(map.toTerrain().toText(), generated.toText('#', '.', '.'));
+}
+
+// Headless, the frame shows each wall cell as the map's character in the
+// legend's colours, where the map was built.
+TEST_F(TextMapTest, WallsAreDrawnAsTheMapsCharacterInTheLegendsColours) {
+  zp::Config::getInstance().loadConfig("headless:true,");
+  zp::DisplayManager& display = zp::DisplayManager::getInstance();
+  ASSERT_EQ(display.startUp(), 0);
+  zp::MapLegend coloured;
+  coloured.addWall('%', zp::Rgba(10, 200, 30), zp::Rgba(40, 0, 60));
+  coloured.addFloor('.');
+  zp::TextMap map;
+  ASSERT_EQ(map.parse("%%%\n%.%\n", coloured), 0);
+  ASSERT_EQ(map.build(zp::Vector(4, 6)), 3);
+  zp::WorldManager::getInstance().draw();
+  display.presentFrame();
+  std::string shown;
+  for (int y = 6; y < 8; y++) {
+    for (int x = 3; x < 8; x++) {
+      zp::ScreenCell cell;
+      ASSERT_TRUE(display.getScreenCell(x, y, cell));
+      shown += cell.ch == 0 ? ' ' : static_cast<char>(cell.ch);
+      if (cell.ch == U'%') {
+        EXPECT_EQ(cell.ink, zp::Rgba(10, 200, 30)) << x << "," << y;
+        EXPECT_EQ(cell.paper, zp::Rgba(40, 0, 60)) << x << "," << y;
+      }
+    }
+    shown += '\n';
+  }
+  EXPECT_EQ(shown, " %%% \n % % \n");
+  display.shutDown();
+  zp::Config::getInstance().reset();
 }
