@@ -261,6 +261,29 @@ TEST_F(Chase, MalformedMapsAreRefusedWithTheLineAndWhatWasWrong) {
   EXPECT_TRUE(logged("Maze::parse(): Error line 23! The map has more than 22 rows."));
 }
 
+// A map the engine generates, written in chase's characters, is a maze chase
+// plays: the player, a guard and a coin put on its floor, the guard finds
+// its way to the player.
+TEST_F(Chase, AGeneratedMapIsAMazeToPlay) {
+  zp::TerrainMap generated;
+  ASSERT_EQ(zp::generateRooms(generated, 60, 20, 12), 0);
+  std::string text = generated.toText('#', '.', '.');
+  text[text.find('.')] = 'P';
+  text[text.rfind('.')] = 'G';
+  text[text.find('.')] = 'o';
+  Maze maze;
+  ASSERT_EQ(maze.parse(text), 0) << text;
+  EXPECT_EQ(maze.getWidth(), 60);
+  EXPECT_EQ(maze.getHeight(), 20);
+  ChaseGame* p_game = new ChaseGame(maze);
+  step(3);
+  Guard* p_guard = guards().at(0);
+  EXPECT_EQ(p_guard->getSearches(), 1);
+  ASSERT_GT(p_guard->getRoute().getNodeCount(), 0);
+  const zp::Path route = p_guard->getRoute();
+  EXPECT_EQ(p_game->getMaze().toCell(route.getNode(route.getNodeCount() - 1)), maze.getPlayerStart());
+}
+
 TEST_F(Chase, AMissingMapFileIsNamed) {
   Maze maze;
   EXPECT_EQ(maze.load("maps/no-such-maze.txt"), -1);
