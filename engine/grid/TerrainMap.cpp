@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <zephel/core/LogManager.h>
+#include <zephel/grid/BitGrid.h>
 
 namespace zp {
 
@@ -55,6 +56,16 @@ std::string TerrainMap::toText(char wall, char floor, char door) const {
     text += '\n';
   }
   return text;
+}
+
+int TerrainMap::toWalls(BitGrid& walls) const {
+  BitGrid made;
+  if (made.resize(width, height) != 0) return -1;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++)
+      if (get(x, y) == Terrain::WALL) made.set(x, y, true);
+  walls = made;
+  return 0;
 }
 
 bool TerrainMap::operator==(const TerrainMap& other) const {

@@ -15,6 +15,8 @@
 
 namespace zp {
 
+class BitGrid;
+
 /// The most cells a generated or loaded map may have: 4096 x 4096.
 inline constexpr int MAX_MAP_CELLS = 4096 * 4096;
 
@@ -52,6 +54,12 @@ class TerrainMap {
   /// The map as text: one line a row, each ended by a line feed, a cell
   /// written as the character given for its kind.
   std::string toText(char wall = '#', char floor = '.', char door = '+') const;
+
+  /// Fills the grid with the map's walls, a cell set for each wall, so that
+  /// a field of view or a Dijkstra map can be computed on a generated map.
+  /// 0; -1 as BitGrid::resize says (a map of no cells among them), the grid
+  /// then unchanged.
+  int toWalls(BitGrid& walls) const;
 
   /// Whether both maps have the same size and cells.
   bool operator==(const TerrainMap& other) const;

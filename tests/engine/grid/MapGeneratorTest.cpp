@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <zephel/core/Random.h>
+#include <zephel/grid/BitGrid.h>
+#include <zephel/grid/DijkstraMap.h>
 #include <zephel/grid/MapGenerator.h>
 #include <zephel/grid/TerrainMap.h>
 #include "LogCapture.h"
@@ -260,4 +262,39 @@ TEST_F(MapGenerator, TheTextHasOneLineARowInTheCharactersAsked) {
   EXPECT_FALSE(map.isOpen(4, 1));
   EXPECT_EQ(zp::TerrainMap(0, 5).getWidth(), 0);
   EXPECT_EQ(zp::TerrainMap(0, 5).toText(), "");
+}
+
+// A generated map's walls as a grid, for the field of view and Dijkstra
+// maps: a Dijkstra map from one open cell reaches every other.
+TEST_F(MapGenerator, TheWallsOfAGeneratedMapMakeAGridADijkstraMapCrosses) {
+  zp::TerrainMap map;
+  ASSERT_EQ(zp::generateCaves(map, 64, 32, 21), 0);
+  zp::BitGrid walls;
+  ASSERT_EQ(map.toWalls(walls), 0);
+  ASSERT_EQ(walls.getWidth(), 64);
+  ASSERT_EQ(walls.getHeight(), 32);
+  int first_x = -1, first_y = -1;
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++) {
+      ASSERT_EQ(walls.get(x, y), !map.isOpen(x, y)) << x << "," << y;
+      if (first_x < 0 && map.isOpen(x, y)) {
+        first_x = x;
+        first_y = y;
+      }
+    }
+  zp::DijkstraMap distances;
+  ASSERT_EQ(distances.setCosts(walls), 0);
+  ASSERT_EQ(distances.addGoal(first_x, first_y), 0);
+  ASSERT_EQ(distances.compute(), 0);
+  for (int y = 0; y < 32; y++)
+    for (int x = 0; x < 64; x++)
+      if (map.isOpen(x, y)) {
+        EXPECT_LT(distances.getDistance(x, y), zp::DijkstraMap::UNREACHED) << x << "," << y;
+      }
+
+  // A map of no cells makes no grid, and the grid keeps what it held.
+  const size_t before = messages().size();
+  EXPECT_EQ(zp::TerrainMap().toWalls(walls), -1);
+  EXPECT_EQ(walls.getWidth(), 64);
+  EXPECT_EQ(messagesSince(before), std::vector<std::string>{"BitGrid::resize(): Error! Size 0 x 0 not positive. Grid unchanged."});
 }
