@@ -121,9 +121,7 @@ bool Random::chance(double p) {
   return real() < p;
 }
 
-std::string Random::serialize() const {
-  return "random_state:" + hex(state) + ",random_stream:" + hex(stream) + ",";
-}
+std::string Random::serialize() const { return "random_state:" + hex(state) + ",random_stream:" + hex(stream) + ","; }
 
 int Random::deserialize(const std::string& text) {
   // Read from this text alone: match() would take an empty text for the

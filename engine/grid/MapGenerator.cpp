@@ -241,8 +241,9 @@ int generateRooms(TerrainMap& map, int width, int height, Random& random, const 
     return -1;
   }
   if (width < options.min_room + 2 || height < options.min_room + 2) {
-    log_manager.writeLog("generateRooms(): Error! A map of %d x %d cells has no space for a room of %d x %d and its walls.",
-                         width, height, options.min_room, options.min_room);
+    log_manager.writeLog(
+        "generateRooms(): Error! A map of %d x %d cells has no space for a room of %d x %d and its walls.", width,
+        height, options.min_room, options.min_room);
     return -1;
   }
   TerrainMap made(width, height, Terrain::WALL);
@@ -279,8 +280,9 @@ int generateCaves(TerrainMap& map, int width, int height, Random& random, const 
   }
   if (!(options.wall_share >= 0.0 && options.wall_share <= 1.0) || options.passes < 0 || options.tries < 1 ||
       options.min_floor < 1) {
-    log_manager.writeLog("generateCaves(): Error! Options out of range: wall share %g, %d passes, %d tries, %d floor cells.",
-                         options.wall_share, options.passes, options.tries, options.min_floor);
+    log_manager.writeLog(
+        "generateCaves(): Error! Options out of range: wall share %g, %d passes, %d tries, %d floor cells.",
+        options.wall_share, options.passes, options.tries, options.min_floor);
     return -1;
   }
   TerrainMap made(width, height, Terrain::WALL);
@@ -350,7 +352,8 @@ int generateWalk(TerrainMap& map, int width, int height, Random& random, const W
   TerrainMap made(width, height, Terrain::WALL);
   if (made.getWidth() != width) return -1;
   const long long inside = static_cast<long long>(width - 2) * (height - 2);
-  const long long wanted = std::max(1LL, static_cast<long long>(std::ceil(options.floor_share * static_cast<double>(inside))));
+  const long long wanted =
+      std::max(1LL, static_cast<long long>(std::ceil(options.floor_share * static_cast<double>(inside))));
   int x = width / 2;
   int y = height / 2;
   made.set(x, y, Terrain::FLOOR);

@@ -61,8 +61,8 @@ int Maze::parse(const std::string& text) {
   }
   const std::vector<zp::Vector> guards = new_map.getSpawns("guard");
   if (guards.size() > static_cast<size_t>(MAX_GUARDS)) {
-    return fail("Maze::parse(): Error line %d! More than %d guards.",
-                static_cast<int>(guards[MAX_GUARDS].getY()) + 1, MAX_GUARDS);
+    return fail("Maze::parse(): Error line %d! More than %d guards.", static_cast<int>(guards[MAX_GUARDS].getY()) + 1,
+                MAX_GUARDS);
   }
   if (players.empty()) {
     return fail("Maze::parse(): Error! No player start 'P' in the map.");

@@ -62,7 +62,8 @@ struct WalkOptions {
 /// "generateRooms(): Error! No memory for a map of %d x %d cells.".
 int generateRooms(TerrainMap& map, int width, int height, Random& random, const RoomOptions& options = RoomOptions());
 /// The same, from a stream seeded with the seed.
-int generateRooms(TerrainMap& map, int width, int height, std::uint64_t seed, const RoomOptions& options = RoomOptions());
+int generateRooms(TerrainMap& map, int width, int height, std::uint64_t seed,
+                  const RoomOptions& options = RoomOptions());
 
 /// Caves grown by a cellular automaton from random rock; only the largest
 /// cave is kept, the others filled with wall. 0; -1, the map unchanged, with
@@ -75,7 +76,8 @@ int generateRooms(TerrainMap& map, int width, int height, std::uint64_t seed, co
 /// "generateCaves(): Error! No memory for a map of %d x %d cells.".
 int generateCaves(TerrainMap& map, int width, int height, Random& random, const CaveOptions& options = CaveOptions());
 /// The same, from a stream seeded with the seed.
-int generateCaves(TerrainMap& map, int width, int height, std::uint64_t seed, const CaveOptions& options = CaveOptions());
+int generateCaves(TerrainMap& map, int width, int height, std::uint64_t seed,
+                  const CaveOptions& options = CaveOptions());
 
 /// A drunkard's walk: from the middle, random steps to the four neighbours
 /// dig floor until the share asked for is dug (or a walk 100 times as long
@@ -87,6 +89,7 @@ int generateCaves(TerrainMap& map, int width, int height, std::uint64_t seed, co
 /// "generateWalk(): Error! Floor share %g is not above 0 and at most 1.".
 int generateWalk(TerrainMap& map, int width, int height, Random& random, const WalkOptions& options = WalkOptions());
 /// The same, from a stream seeded with the seed.
-int generateWalk(TerrainMap& map, int width, int height, std::uint64_t seed, const WalkOptions& options = WalkOptions());
+int generateWalk(TerrainMap& map, int width, int height, std::uint64_t seed,
+                 const WalkOptions& options = WalkOptions());
 
 }  // namespace zp

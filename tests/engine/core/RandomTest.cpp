@@ -161,7 +161,8 @@ TEST_F(RandomTest, TextThatHoldsNoStateIsRefusedAndTheStreamGoesOnUnchanged) {
   } cases[] = {
       {"", "Random::deserialize(): Error! No random state in the text."},
       {"id:3,", "Random::deserialize(): Error! No random state in the text."},
-      {"random_state:12345,random_stream:0000000000000001,", "Random::deserialize(): Error! '12345' is no random state."},
+      {"random_state:12345,random_stream:0000000000000001,",
+       "Random::deserialize(): Error! '12345' is no random state."},
       {"random_state:000000000000000g,random_stream:0000000000000001,",
        "Random::deserialize(): Error! '000000000000000g' is no random state."},
       {"random_stream:0000000000000001,", "Random::deserialize(): Error! '' is no random state."},

@@ -75,8 +75,8 @@ TEST_F(MapGenerator, EveryMapKeepsItsSizeItsWallsAndOneConnectedOpenArea) {
     for (const auto& size : sizes) {
       for (std::uint64_t seed = 1; seed <= 12; seed++) {
         zp::TerrainMap map;
-        const std::string what = std::string(g.name) + " " + std::to_string(size[0]) + "x" +
-                                 std::to_string(size[1]) + " seed " + std::to_string(seed);
+        const std::string what = std::string(g.name) + " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                                 " seed " + std::to_string(seed);
         ASSERT_EQ(g.make(map, size[0], size[1], seed), 0) << what;
         ASSERT_EQ(map.getWidth(), size[0]) << what;
         ASSERT_EQ(map.getHeight(), size[1]) << what;
@@ -131,8 +131,10 @@ TEST_F(MapGenerator, RoomsHaveDoorsBetweenWallsAndKeepTheirSides) {
       for (int x = 0; x < map.getWidth(); x++) {
         if (map.get(x, y) != zp::Terrain::DOOR) continue;
         doors++;
-        const bool across = map.isOpen(x - 1, y) && map.isOpen(x + 1, y) && !map.isOpen(x, y - 1) && !map.isOpen(x, y + 1);
-        const bool down = map.isOpen(x, y - 1) && map.isOpen(x, y + 1) && !map.isOpen(x - 1, y) && !map.isOpen(x + 1, y);
+        const bool across =
+            map.isOpen(x - 1, y) && map.isOpen(x + 1, y) && !map.isOpen(x, y - 1) && !map.isOpen(x, y + 1);
+        const bool down =
+            map.isOpen(x, y - 1) && map.isOpen(x, y + 1) && !map.isOpen(x - 1, y) && !map.isOpen(x + 1, y);
         EXPECT_TRUE(across || down) << "door at " << x << "," << y << "\n" << map.toText();
       }
     }
@@ -296,5 +298,6 @@ TEST_F(MapGenerator, TheWallsOfAGeneratedMapMakeAGridADijkstraMapCrosses) {
   const size_t before = messages().size();
   EXPECT_EQ(zp::TerrainMap().toWalls(walls), -1);
   EXPECT_EQ(walls.getWidth(), 64);
-  EXPECT_EQ(messagesSince(before), std::vector<std::string>{"BitGrid::resize(): Error! Size 0 x 0 not positive. Grid unchanged."});
+  EXPECT_EQ(messagesSince(before),
+            std::vector<std::string>{"BitGrid::resize(): Error! Size 0 x 0 not positive. Grid unchanged."});
 }

@@ -94,10 +94,10 @@ TEST_F(TextMapTest, BuildMakesOneHardWallARunAndTheMakersObjects) {
     EXPECT_EQ(p_map_wall->getGlyphs(), std::u32string(p_map_wall->getGlyphs().size(), U'#'));
   }
   EXPECT_EQ(runs, (std::vector<std::pair<zp::Vector, size_t>>{{zp::Vector(10, 2), 5},
-                                                             {zp::Vector(10, 3), 1},
-                                                             {zp::Vector(14, 3), 1},
-                                                             {zp::Vector(10, 4), 2},
-                                                             {zp::Vector(13, 4), 2}}));
+                                                              {zp::Vector(10, 3), 1},
+                                                              {zp::Vector(14, 3), 1},
+                                                              {zp::Vector(10, 4), 2},
+                                                              {zp::Vector(13, 4), 2}}));
 
   // A HARD walker in the corridor is stopped by the wall beside it and
   // walks on along the floor.
@@ -142,8 +142,8 @@ TEST_F(TextMapTest, MalformedMapsAreRefusedByLineAndColumnWithOneLineAndNothingK
     EXPECT_EQ(map.parse(c.text, legend, error), -1);
     EXPECT_EQ(error.line, c.line) << c.message;
     EXPECT_EQ(error.column, c.column) << c.message;
-    const std::string prefix = c.line == 0 ? "TextMap::parse(): Error! "
-                                           : "TextMap::parse(): Error line " + std::to_string(c.line) + "! ";
+    const std::string prefix =
+        c.line == 0 ? "TextMap::parse(): Error! " : "TextMap::parse(): Error line " + std::to_string(c.line) + "! ";
     EXPECT_EQ(prefix + error.reason, c.message);
     EXPECT_EQ(messagesSince(before).size(), 1u);
   }

@@ -181,8 +181,10 @@ TEST_F(WorldCells, SetSpeedKeepsTheDirection) {
     std::string message;
   } refused[] = {
       {-1.0f, "Object::setSpeed(): Error! Speed -1 is negative or not finite. Ignored."},
-      {std::numeric_limits<float>::quiet_NaN(), "Object::setSpeed(): Error! Speed nan is negative or not finite. Ignored."},
-      {std::numeric_limits<float>::infinity(), "Object::setSpeed(): Error! Speed inf is negative or not finite. Ignored."},
+      {std::numeric_limits<float>::quiet_NaN(),
+       "Object::setSpeed(): Error! Speed nan is negative or not finite. Ignored."},
+      {std::numeric_limits<float>::infinity(),
+       "Object::setSpeed(): Error! Speed inf is negative or not finite. Ignored."},
   };
   for (const auto& r : refused) {
     EXPECT_EQ(p->setSpeed(r.speed), -1) << r.message;
