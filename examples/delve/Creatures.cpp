@@ -36,8 +36,8 @@ int Player::getMaxHitPoints() const { return max_hit_points; }
 
 void Player::hurt(int damage) { hit_points = std::clamp(hit_points - damage, 0, max_hit_points); }
 
-Monster::Monster(const DelveGame& new_game, zp::GridCell where, int new_max_hit_points)
-    : game(new_game), hit_points(new_max_hit_points), max_hit_points(new_max_hit_points) {
+Monster::Monster(zp::GridCell where, int new_max_hit_points)
+    : hit_points(new_max_hit_points), max_hit_points(new_max_hit_points) {
   setType("Monster");
   setBox(CELL_BOX);
   setSolidness(zp::SPECTRAL);
@@ -46,8 +46,6 @@ Monster::Monster(const DelveGame& new_game, zp::GridCell where, int new_max_hit_
 }
 
 int Monster::draw() {
-  const zp::GridCell cell = cellOf(*this);
-  if (!game.canSee(cell.x, cell.y)) return 0;
   // Red while it hunts, a pale violet once it runs.
   const zp::Rgba ink = isFleeing() ? zp::Rgba(200, 140, 255) : zp::Rgba(255, 70, 60);
   return zp::DisplayManager::getInstance().drawCharacter(getPosition(), U'm', ink, LIT_FLOOR);

@@ -4,8 +4,6 @@
 
 #include <zephel/zephel.h>
 
-class DelveGame;
-
 // The player: HARD, so the world's walls refuse its moves. Drawn as '@'.
 class Player : public zp::Object {
  public:
@@ -24,10 +22,11 @@ class Player : public zp::Object {
 
 // A monster: hunts the player down the game's shared map and runs away down
 // the flee map once hurt to half its hit points. SPECTRAL: the game moves it
-// onto cells it has checked. Drawn as 'm' when the player can see it.
+// onto cells it has checked. Drawn as 'm'; the game makes it visible only
+// while the player can see it.
 class Monster : public zp::Object {
  public:
-  Monster(const DelveGame& game, zp::GridCell where, int max_hit_points);
+  Monster(zp::GridCell where, int max_hit_points);
   int draw() override;
 
   int getHitPoints() const;
@@ -38,7 +37,6 @@ class Monster : public zp::Object {
   bool isDead() const;
 
  private:
-  const DelveGame& game;
   int hit_points;
   int max_hit_points;
 };

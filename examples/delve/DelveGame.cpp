@@ -134,7 +134,7 @@ void DelveGame::enter(const Level& new_level, int new_depth, std::uint32_t new_s
   level.buildWalls();
   p_player = new Player(level.getPlayerStart(), hit_points > 0 ? hit_points : PLAYER_HIT_POINTS, PLAYER_HIT_POINTS);
   for (const zp::GridCell& cell : level.getMonsterStarts())
-    monsters.push_back(new Monster(*this, cell, monsterHitPoints(depth)));
+    monsters.push_back(new Monster(cell, monsterHitPoints(depth)));
   seen.assign(static_cast<size_t>(level.getWidth() * level.getHeight()), false);
   zp::LogManager::getInstance().writeLog("Delve: Depth %d, seed %u.", depth, seed);
   message = "Depth " + std::to_string(depth) + ". Find the stairs down, '>'.";
@@ -228,6 +228,11 @@ void DelveGame::look() {
   if (view.compute(level.getWalls(), at.x, at.y, SIGHT_RADIUS) != 0) return;
   for (const zp::GridCell& cell : view.getVisibleCells())
     seen[static_cast<size_t>(cell.y * level.getWidth() + cell.x)] = true;
+  // Monsters out of sight are not drawn, not even where the player has been.
+  for (Monster* p_monster : monsters) {
+    const zp::GridCell cell = cellOf(*p_monster);
+    p_monster->setVisible(view.isVisible(cell.x, cell.y));
+  }
 }
 
 void DelveGame::say(const std::string& text) {
@@ -278,11 +283,15 @@ int DelveGame::load(const std::string& filename) {
   std::string text(MAX_SAVE_BYTES + 1, '\0');
   file.read(&text[0], MAX_SAVE_BYTES + 1);
   text.resize(static_cast<size_t>(file.gcount()));
+  // zp::match reads an empty text as "the text read last": never hand it one.
+  const bool empty = text.find_first_not_of(" \t\r\n") == std::string::npos;
 
   long long saved_depth = 0, saved_seed = 0, hp = 0, saved_kills = 0, x = 0, y = 0;
   Level saved_level;
   std::string why;
-  if (text.size() > static_cast<size_t>(MAX_SAVE_BYTES))
+  if (empty)
+    why = "the file is empty";
+  else if (text.size() > static_cast<size_t>(MAX_SAVE_BYTES))
     why = "more than " + std::to_string(MAX_SAVE_BYTES) + " bytes";
   else if (zp::match(text, "delve_save") != "1")
     why = "no 'delve_save:1'";
