@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -152,6 +154,62 @@ TEST_F(ExampleTerminal, ChaseShowsItsMazeAndWalksThePlayer) {
   EXPECT_TRUE(keyUntil(*p_tmux, "Left", [&] { return at(*p_tmux, 41, 11) == '@'; })) << p_tmux->capture();
   p_tmux->keys({"Escape"});
   expectEndsGivenBack(*p_tmux);
+}
+
+// delve's log, one message a line, as its run directory has it.
+std::vector<std::string> delveLog(const std::string& dir) {
+  std::vector<std::string> lines;
+  std::ifstream in(dir + "/delve.log");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.size() >= 14) lines.push_back(line.substr(14));
+  return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ExampleTerminal, DelveWalksThePlayerAndPlaysOnFromItsSaveNextTime) {
+  launchExample("delve");
+  ASSERT_TRUE(p_tmux->waitForText("Depth 1   HP 20/20", 60)) << p_tmux->capture();
+  const std::pair<int, int> start = find(*p_tmux, '@');
+  ASSERT_NE(start.first, -1) << p_tmux->capture();
+  // Every level has a way out of the start: one of the arrows walks.
+  std::pair<int, int> now = start;
+  for (const char* key : {"Left", "Right", "Up", "Down"}) {
+    p_tmux->keys({key});
+    if (waitFor([&] { return (now = find(*p_tmux, '@')) != start; }, 2)) break;
+  }
+  ASSERT_NE(now, start) << p_tmux->capture();
+  p_tmux->keys({"Escape"});
+  expectEndsGivenBack(*p_tmux);
+  const std::string save = zp_test::readFile(run_dir + "/delve.sav");
+  EXPECT_NE(save.find(",x:" + std::to_string(now.first) + ",y:" + std::to_string(now.second) + ","),
+            std::string::npos)
+      << save;
+
+  // Started again in the same folder: the player stands where it was left.
+  const std::string again_session = zp_test::tempDir() + "/again-tmux";
+  fs::create_directories(again_session);
+  Tmux again(again_session, 80, 24);
+  ASSERT_TRUE(again.start({run_dir + "/delve"}, run_dir, terminalEnvironment({})));
+  EXPECT_TRUE(waitFor([&] { return find(again, '@') == now; }, 60)) << again.capture();
+  EXPECT_TRUE(hasLine(delveLog(run_dir), "Delve: Loaded 'delve.sav': depth 1."));
+  again.keys({"Escape"});
+  expectEndsGivenBack(again);
+}
+
+TEST_F(ExampleTerminal, DelveRefusesADamagedSaveWithOneLineAndStartsANewGame) {
+  ASSERT_FALSE(copyExample("delve", run_dir).empty()) << "ZP_EXAMPLES_DIR is not set";
+  std::ofstream(run_dir + "/delve.sav") << "delve_save:1,depth:0,";
+  launch({run_dir + "/delve"}, 80, 24);
+  ASSERT_TRUE(p_tmux->waitForText("Depth 1   HP 20/20", 60)) << p_tmux->capture();
+  EXPECT_TRUE(hasLine(delveLog(run_dir), "Delve: Error! Save 'delve.sav' refused: 'depth' is 0, not from 1 to 99."));
+  p_tmux->keys({"Escape"});
+  expectEndsGivenBack(*p_tmux);
+  // The new game took the damaged save's place.
+  EXPECT_EQ(zp_test::readFile(run_dir + "/delve.sav").rfind("delve_save:1,depth:1,", 0), 0u);
 }
 
 TEST_F(ExampleTerminal, DuelsTwoSidesInTwoTerminalsConnectAndShowEachOther) {

@@ -232,6 +232,43 @@ TEST_F(ExampleWindow, ChaseShowsTheMazeTheCoinsAndTheGuards) {
   expectCleanExits();
 }
 
+// delve: the level around the player in sight, the rest dark; an arrow walks
+// the player and Escape saves where it stands.
+TEST_F(ExampleWindow, DelveShowsTheLevelInSightAndSavesWhereThePlayerWalked) {
+  const std::string window = launch("delve", "delve", {}, "Delve");
+  ASSERT_FALSE(window.empty()) << "no window";
+  pause(1000);
+  keys(window, "space");
+  const sf::Color hero(255, 230, 120);
+  const auto heroCell = [&] {
+    const sf::IntRect found = zp_test::pixelBounds(capture(window), sf::IntRect(0, 0, 1024, 768), [&](sf::Color c) {
+      return c.r == hero.r && c.g == hero.g && c.b == hero.b;
+    });
+    if (found.width == 0) return sf::Vector2i(-1, -1);
+    return sf::Vector2i(static_cast<int>((found.left + found.width * 0.5f) / 12.8f),
+                        static_cast<int>((found.top + found.height * 0.5f) / 32));
+  };
+  sf::Vector2i start(-1, -1);
+  ASSERT_TRUE(waitFor([&] { return (start = heroCell()).x >= 0; }, 30)) << "no player";
+  // Every level has a way out of the start: one of the arrows walks.
+  sf::Vector2i now = start;
+  for (const char* key : {"Left", "Right", "Up", "Down"}) {
+    keys(window, key);
+    if (waitFor([&] { return (now = heroCell()) != start; }, 3)) break;
+  }
+  ASSERT_NE(now, start) << "the player did not walk";
+  sf::Image image = capture(window);
+  // The lit floor around the player, and the dark beyond sight.
+  EXPECT_GT(zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 672), sf::Color(40, 34, 28)), 2000);
+  EXPECT_GT(zp_test::countPixels(image, sf::IntRect(0, 0, 1024, 672), sf::Color(0, 0, 0)), 100000);
+  screenshot(image, "delve.png");
+  keys(window, "Escape");
+  expectCleanExits();
+  const std::string save = zp_test::readFile(zp_test::tempDir() + "/delve/delve.sav");
+  EXPECT_NE(save.find(",x:" + std::to_string(now.x) + ",y:" + std::to_string(now.y) + ","), std::string::npos)
+      << save;
+}
+
 // chase in a Linux console font: the cell takes the font's 8 x 16 pixels, so
 // the window is 640 x 384, and every glyph is the font's own pixels.
 TEST_F(ExampleWindow, ChasePlaysInAConsoleFont) {
