@@ -273,7 +273,8 @@ int DelveGame::save(const std::string& filename) const {
     log.writeLog("Delve: Error! Cannot write the save '%s'.", filename.c_str());
     return -1;
   }
-  log.writeLog("Delve: Saved to '%s'.", filename.c_str());
+  log.writeLog("Delve: Saved to '%s': depth %d, at (%d,%d), %d hit points.", filename.c_str(), depth, at.x, at.y,
+               p_player->getHitPoints());
   return 0;
 }
 

@@ -47,7 +47,8 @@ class DelveGame : public zp::Object {
   void act(int dx, int dy);
 
   // Writes the game to the file: depth, seed, the player and the random
-  // stream, as attribute text. 0, with "Delve: Saved to '%s'."; after
+  // stream, as attribute text. 0, with
+  // "Delve: Saved to '%s': depth %d, at (%d,%d), %d hit points."; after
   // death the file is removed instead and nothing is written
   // ("Delve: The game is over; no save."). -1 with
   // "Delve: Error! Cannot write the save '%s'.".

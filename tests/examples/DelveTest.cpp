@@ -231,7 +231,8 @@ TEST_F(Delve, ASavedGameIsPlayedOnWhereItWasLeft) {
   const zp::GridCell where = cellOf(*p_game->getPlayer());
   const int hit_points = p_game->getPlayer()->getHitPoints();
   ASSERT_EQ(p_game->save(save), 0);
-  EXPECT_TRUE(logged("Delve: Saved to '" + save + "'."));
+  EXPECT_TRUE(logged("Delve: Saved to '" + save + "': depth 3, at (" + std::to_string(where.x) + "," +
+                     std::to_string(where.y) + "), " + std::to_string(hit_points) + " hit points."));
   const zp::Random saved_stream = zp::Random::getInstance();
   zp::Random::getInstance().next();
   zp::WorldManager::getInstance().markForDelete(p_game);

@@ -73,6 +73,8 @@ class ExampleTerminal : public zp_test::TerminalFixture {
     if (examples_dir == nullptr) return "";
     fs::remove_all(dir);
     fs::copy(std::string(examples_dir) + "/" + example + "/run", dir, fs::copy_options::recursive);
+    // A game played in the build's run directory leaves its save there: not the test's.
+    fs::remove(dir + "/delve.sav");
     return dir;
   }
 

@@ -81,6 +81,8 @@ class ExampleWindow : public ::testing::Test {
                      const std::string& title, const std::string& settings = "") {
     const std::string dir = zp_test::tempDir() + "/" + dir_name;
     fs::copy(std::string(std::getenv("ZP_EXAMPLES_DIR")) + "/" + example + "/run", dir, fs::copy_options::recursive);
+    // A game played in the build's run directory leaves its save there: not the test's.
+    fs::remove(dir + "/delve.sav");
     if (!settings.empty()) {
       std::istringstream old_lines(zp_test::readFile(dir + "/zp-config.txt"));
       std::string kept;

@@ -369,6 +369,29 @@ void chasePlayToTheEnd(Session& s) {
       << "Escape did not end the program";
 }
 
+// delve: a few steps each way, then the monsters are waited for; Escape saves
+// the game, and the save's line says where the player stood.
+void delvePlayAWhile(Session& s) {
+  skipSplash(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(s.waitLogged("Delve: Depth 1, seed ", 0, 5)) << "no level";
+  for (const char* key : {"Left", "Up", "Right", "Down"}) tapKey(s, key, 3);
+}
+
+void delvePlayToTheEnd(Session& s) {
+  delvePlayAWhile(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  tapKey(s, "period", 10);
+  ASSERT_TRUE(waitFor(
+      [&] {
+        s.input().tap("Escape");
+        return waitFor([&] { return !s.running(); }, 1);
+      },
+      20, 0))
+      << "Escape did not end the program";
+  ASSERT_TRUE(s.waitLogged("Delve: Saved to 'delve.sav'", 0, 5)) << "no save on quitting";
+}
+
 // An example's configuration: the tests find the window by its title and read
 // the log by its name.
 const std::string EXAMPLE_CONFIG =
@@ -416,6 +439,15 @@ std::vector<RecordedGame> games() {
        chasePlayAWhile,
        examplesInterfere,
        1},
+      {"delve",
+       "examples/delve/run/delve",
+       exampleRunDir("delve"),
+       EXAMPLE_CONFIG,
+       {"Delve: ", "Sound::play()", "InputManager::getInput(): Window close event."},
+       delvePlayToTheEnd,
+       delvePlayAWhile,
+       examplesInterfere,
+       1},
   };
 }
 
@@ -435,6 +467,8 @@ class RecordAndReplay : public ::testing::TestWithParam<RecordedGame> {
   std::string freshDir(const std::string& name) const {
     const std::string dir = zp_test::tempDir() + "/" + name;
     fs::copy(GetParam().run_dir, dir, fs::copy_options::recursive);
+    // A game played in the build's run directory leaves its save there: not the test's.
+    fs::remove(dir + "/delve.sav");
     std::ofstream(dir + "/zp-config.txt", std::ios::trunc) << GetParam().config;
     return dir;
   }
