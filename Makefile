@@ -8,7 +8,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run run-hello run-chase run-duel test bench fuzz install package format docs clean
+.PHONY: all deps build run run-hello run-chase run-duel run-delve test bench fuzz install package format docs clean
 
 all: build
 
@@ -29,9 +29,9 @@ run: build
 	cd $(BUILD)/run && ../zephel
 
 # The examples, each started in its own run directory: make run-hello,
-# make run-chase, make run-duel (serves; DUEL="--connect HOST" joins).
+# make run-chase, make run-duel (serves; DUEL="--connect HOST" joins), make run-delve.
 DUEL ?= --serve
-run-hello run-chase run-duel: build
+run-hello run-chase run-duel run-delve: build
 	@if [ -z "$$DISPLAY" ]; then \
 	  echo "the examples need an X display: set DISPLAY, or use 'xvfb-run -a make $@'."; \
 	  exit 1; \
