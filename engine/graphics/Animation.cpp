@@ -9,13 +9,15 @@
 
 namespace zp {
 
-Animation::Animation() : p_sprite(nullptr), index(0), slowdown_count(0), name(), modified(true) {}
+Animation::Animation()
+    : p_sprite(nullptr), index(0), slowdown_count(0), name(), modified(true), sprite_change_count(0) {}
 
 void Animation::setSprite(Sprite* p_new_sprite) {
   if (p_new_sprite != nullptr) {
     setName(p_new_sprite->getLabel());
   }
   p_sprite = p_new_sprite;
+  sprite_change_count = p_new_sprite != nullptr ? p_new_sprite->getChangeCount() : 0;
   modified = true;
   index = 0;
 }
@@ -54,6 +56,12 @@ bool Animation::isModified() const { return modified; }
 int Animation::draw(Vector position) {
   if (p_sprite == nullptr) {
     return 0;
+  }
+  if (p_sprite->getChangeCount() != sprite_change_count) {
+    // A frame out of range is drawn as nothing, kept so by setIndex's
+    // callers; one that a reload left behind starts the new frames over.
+    sprite_change_count = p_sprite->getChangeCount();
+    if (index >= p_sprite->getFrameCount()) setIndex(0);
   }
   const int result = p_sprite->draw(index, position, p_sprite->getTransparencyCodePoint());
   if (slowdown_count == -1) {

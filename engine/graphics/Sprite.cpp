@@ -17,7 +17,8 @@ Sprite::Sprite(int max_frames)
       slowdown(1),
       transparency(0),
       frames(),
-      label("[Undefined]") {
+      label("[Undefined]"),
+      change_count(0) {
   if (max_frames >= 0) {
     frames.reset(new (std::nothrow) Frame[max_frames]);
   }
@@ -83,6 +84,23 @@ int Sprite::addFrame(Frame new_frame) {
   frame_count++;
   return 0;
 }
+
+void Sprite::takeFramesOf(Sprite& source) {
+  // Swapped, not copied: nothing can fail half way, and whoever points at
+  // this sprite keeps pointing at it.
+  std::swap(width, source.width);
+  std::swap(height, source.height);
+  std::swap(max_frame_count, source.max_frame_count);
+  std::swap(frame_count, source.frame_count);
+  std::swap(color, source.color);
+  std::swap(ink, source.ink);
+  std::swap(slowdown, source.slowdown);
+  std::swap(transparency, source.transparency);
+  std::swap(frames, source.frames);
+  change_count++;
+}
+
+int Sprite::getChangeCount() const { return change_count; }
 
 Frame Sprite::getFrame(int frame_number) const {
   if (frame_number < 0 || frame_number >= frame_count) {

@@ -489,6 +489,7 @@ int ResourceManager::startUp() {
     return 0;
   }
   sprites.clear();
+  sprite_files.clear();
   sounds.clear();
   musics.clear();
   Manager::startUp();
@@ -499,6 +500,7 @@ int ResourceManager::startUp() {
 void ResourceManager::shutDown() {
   for (int i = 0; i < sprites.getCount(); i++) sprites.at(i).reset();
   sprites.clear();
+  sprite_files.clear();
   for (int i = 0; i < sounds.getCount(); i++) sounds.at(i).stop();
   for (int i = 0; i < musics.getCount(); i++) musics.at(i).stop();
   Manager::shutDown();
@@ -511,25 +513,73 @@ int ResourceManager::loadSprite(std::string filename, std::string label) {
     log.writeLog("%s not started!", getType().c_str());
     return -1;
   }
-  // The lines of a file are held in memory while it is checked; a file too big
-  // for that is refused like any other broken file.
-  try {
-    return readSprite(filename, label);
-  } catch (const std::bad_alloc&) {
-    log.writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
-  } catch (const std::length_error&) {
-    log.writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
+  if (sprites.hasRoom("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).")) {
+    std::unique_ptr<Sprite> p_sprite;
+    if (readSpriteSafely(filename, label, p_sprite) == 0) {
+      // The file's name stays beside the slot, for reloading.
+      sprite_files.resize(static_cast<size_t>(sprites.getCount()) + 1);
+      sprite_files.back() = filename;
+      sprites.next() = std::move(p_sprite);
+      sprites.add(label);
+      log.writeLog("RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
+      return 0;
+    }
   }
   log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
   return -1;
 }
 
-int ResourceManager::readSprite(const std::string& filename, const std::string& label) {
+int ResourceManager::readSpriteSafely(const std::string& filename, const std::string& label,
+                                      std::unique_ptr<Sprite>& p_read) {
+  // The lines of a file are held in memory while it is checked; a file too big
+  // for that is refused like any other broken file.
+  try {
+    return readSprite(filename, label, p_read);
+  } catch (const std::bad_alloc&) {
+    LogManager::getInstance().writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
+  } catch (const std::length_error&) {
+    LogManager::getInstance().writeLog("RM::loadSprite(): Error! Out of memory reading '%s'.", filename.c_str());
+  }
+  p_read.reset();
+  return -1;
+}
+
+int ResourceManager::reloadSprite(std::string label) {
   LogManager& log = LogManager::getInstance();
-  auto fail = [&log, &label]() {
-    log.writeLog("RM::loadSprite(): Sprite '%s' not loaded.", label.c_str());
+  if (!isStarted()) {
+    log.writeLog("%s not started!", getType().c_str());
     return -1;
-  };
+  }
+  const int i = sprites.find(label, "RM::reloadSprite(): Looking for sprite '%s'.",
+                             "RM::reloadSprite(): Warning! Sprite '%s' not found.");
+  if (i == -1) return -1;
+  const std::string filename = sprite_files[static_cast<size_t>(i)];
+  // Read whole into a sprite of its own first: a file that does not read
+  // leaves the one shown untouched.
+  std::unique_ptr<Sprite> p_new;
+  if (readSpriteSafely(filename, label, p_new) != 0) {
+    log.writeLog("RM::reloadSprite(): Sprite '%s' kept as it was.", label.c_str());
+    return -1;
+  }
+  sprites.at(i)->takeFramesOf(*p_new);
+  log.writeLog("RM::reloadSprite(): Sprite '%s' reloaded from '%s'.", label.c_str(), filename.c_str());
+  return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> ResourceManager::getSpriteFiles() const {
+  std::vector<std::pair<std::string, std::string>> result;
+  for (int i = 0; i < sprites.getCount(); i++)
+    result.emplace_back(sprites.at(i)->getLabel(), sprite_files[static_cast<size_t>(i)]);
+  return result;
+}
+
+int ResourceManager::getSpriteCount() const { return sprites.getCount(); }
+
+int ResourceManager::readSprite(const std::string& filename, const std::string& label,
+                                std::unique_ptr<Sprite>& p_read) {
+  LogManager& log = LogManager::getInstance();
+  // The caller writes what became of the sprite.
+  auto fail = []() { return -1; };
   // The file and the line where the reading stopped, and why, before the
   // not-loaded line: what a person fixing the file looks for first.
   auto refuse = [&log, &filename, &fail](int line, const std::string& reason) {
@@ -537,7 +587,6 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
     return fail();
   };
   auto refuseAtFailure = [&refuse]() { return refuse(failure_line, failure_reason); };
-  if (!sprites.hasRoom("RM::loadSprite(): Error! Cannot add more Sprites (max is %d).")) return fail();
   log.writeLog("RM::loadSprite(): Loading sprite '%s'.", filename.c_str());
   std::ifstream file(filename, std::ios::in | std::ios::binary);
   if (!file.is_open()) {
@@ -743,9 +792,7 @@ int ResourceManager::readSprite(const std::string& filename, const std::string& 
       log.writeLog(15, "\t%s", text.c_str());
     }
   }
-  sprites.next() = std::move(p_sprite);
-  sprites.add(label);
-  log.writeLog("RM::loadSprite(): Sprite '%s' loaded.", label.c_str());
+  p_read = std::move(p_sprite);
   return 0;
 }
 

@@ -67,6 +67,9 @@ class Animation {
 
   /// Draws the current frame centred on position (world cells), then advances
   /// the counters, also when drawing failed, so that time passes while headless.
+  /// When the sprite was changed in place since the last draw (reloaded from
+  /// its file, Sprite::takeFramesOf) and the current frame is past its new
+  /// frame count, the animation first goes back to frame 0.
   /// 0, or -1 when a character could not be drawn; 0 without a sprite.
   int draw(Vector position);
 
@@ -81,6 +84,8 @@ class Animation {
   int slowdown_count;
   std::string name;
   bool modified;
+  // The sprite's change count when this animation last looked at it.
+  int sprite_change_count;
 };
 
 }  // namespace zp

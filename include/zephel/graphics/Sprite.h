@@ -79,6 +79,16 @@ class Sprite {
 
   /// Appends a frame: 0, or -1 when the sprite is full.
   int addFrame(Frame new_frame);
+  /// Takes the size, colour, slowdown, transparency and frames of source in
+  /// place of its own, keeping its label, and counts a change: the objects
+  /// and animations that show this sprite show the new frames from their next
+  /// draw (see getChangeCount). source is left holding this sprite's old
+  /// frames. The resource manager reloads a sprite file so.
+  void takeFramesOf(Sprite& source);
+  /// How many times takeFramesOf changed the sprite; 0 for a sprite as built.
+  /// An animation that sees it change goes back to frame 0 when its frame is
+  /// past the new count.
+  int getChangeCount() const;
   /// A copy of the frame, or the empty frame for an index out of range.
   Frame getFrame(int frame_number) const;
 
@@ -99,6 +109,7 @@ class Sprite {
   char32_t transparency;
   std::unique_ptr<Frame[]> frames;
   std::string label;
+  int change_count;
 };
 
 }  // namespace zp

@@ -68,6 +68,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <zephel/audio/Music.h>
 #include <zephel/audio/Sound.h>
@@ -129,6 +131,22 @@ class ResourceManager : public Manager {
   /// The first sprite loaded under label, or null with
   /// "RM::getSprite(): Warning! Sprite '%s' not found.".
   Sprite* getSprite(std::string label) const;
+  /// Reads the file that the first sprite under label was loaded from again
+  /// and, when it reads, puts the new frames into that same sprite
+  /// (Sprite::takeFramesOf): every object and animation showing it shows
+  /// them at its next draw, and pointers to it stay good. 0 with
+  /// "RM::reloadSprite(): Sprite '%s' reloaded from '%s'."; -1 with the
+  /// loader's reasons (as loadSprite writes them, the file, the line and
+  /// why) and "RM::reloadSprite(): Sprite '%s' kept as it was.", the sprite
+  /// left as it was. An unknown label gives -1 with
+  /// "RM::reloadSprite(): Warning! Sprite '%s' not found.", and before
+  /// start-up "%s not started!". The game manager calls it for a file that
+  /// changed while reloading is on (Config::getReload).
+  int reloadSprite(std::string label);
+  /// The label and the file of every sprite held, in the order loaded.
+  std::vector<std::pair<std::string, std::string>> getSpriteFiles() const;
+  /// How many sprites are held.
+  int getSpriteCount() const;
 
   /// Decodes a sound file and keeps it under label: 0, or -1 with
   /// "RM::loadSound(): Error! Cannot load sound from file '%s'.",
@@ -151,8 +169,11 @@ class ResourceManager : public Manager {
 
  private:
   ResourceManager();
-  // loadSprite's work once the manager is known to be started.
-  int readSprite(const std::string& filename, const std::string& label);
+  // Reads a sprite file into p_read: 0, or -1 with the reasons in the log
+  // and p_read empty. What becomes of the sprite is the caller's to write.
+  int readSprite(const std::string& filename, const std::string& label, std::unique_ptr<Sprite>& p_read);
+  // readSprite, with running out of memory a refusal like any other.
+  int readSpriteSafely(const std::string& filename, const std::string& label, std::unique_ptr<Sprite>& p_read);
 
   // Up to MAX slots, filled in load order and searched by label; the first
   // count are in use. A slot is the thing itself, or for sprites the pointer
@@ -182,6 +203,8 @@ class ResourceManager : public Manager {
   };
 
   LabelStore<std::unique_ptr<Sprite>, MAX_SPRITES> sprites;
+  // The file each sprite slot in use was read from, by slot.
+  std::vector<std::string> sprite_files;
   LabelStore<Sound, MAX_SOUNDS> sounds;
   LabelStore<Music, MAX_MUSICS> musics;
 };

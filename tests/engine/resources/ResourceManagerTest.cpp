@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -500,6 +501,56 @@ TEST_F(SpriteLoading, ShutDownDeletesTheSpritesAndStartingTwiceIsHarmless) {
   EXPECT_EQ(rm().getSprite("s"), nullptr);
 }
 
+TEST_F(SpriteLoading, AReloadPutsTheFileAsItIsNowIntoTheSameSpriteOrLeavesItWhole) {
+  const std::string path = writeExample();
+  ASSERT_EQ(rm().loadSprite(path, "s"), 0);
+  ASSERT_EQ(rm().loadSprite(zp_test::writeFile("other.txt", joined(EXAMPLE)), "other"), 0);
+  EXPECT_EQ(rm().getSpriteCount(), 2);
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(rm().getSpriteFiles(), Files({{"s", path}, {"other", zp_test::tempDir() + "/other.txt"}}));
+  zp::Sprite* p_sprite = rm().getSprite("s");
+  ASSERT_NE(p_sprite, nullptr);
+
+  // Three frames of five, in a colour of no name.
+  Lines changed = withHeader({"frames 3", "width 5", "height 1", "color #ff8000"});
+  changed.erase(changed.begin() + 7, changed.begin() + 11);
+  changed.insert(changed.begin() + 7, {"-----", "end", "(ooo)", "end", "<<>>>", "end"});
+  zp_test::writeFile("example.txt", joined(changed));
+  size_t before = messages().size();
+  EXPECT_EQ(rm().reloadSprite("s"), 0);
+  EXPECT_EQ(messagesSince(before), Lines({"RM::loadSprite(): Loading sprite '" + path + "'.",
+                                          "RM::reloadSprite(): Sprite 's' reloaded from '" + path + "'."}));
+  EXPECT_EQ(rm().getSprite("s"), p_sprite);
+  EXPECT_EQ(p_sprite->getLabel(), "s");
+  EXPECT_EQ(p_sprite->getChangeCount(), 1);
+  EXPECT_EQ(p_sprite->getColor(), zp::CUSTOM);
+  EXPECT_EQ(p_sprite->getInk(), zp::Rgba(255, 128, 0));
+  EXPECT_EQ(p_sprite->getWidth(), 5);
+  EXPECT_EQ(p_sprite->getSlowdown(), 0);
+  ASSERT_EQ(p_sprite->getFrameCount(), 3);
+  EXPECT_EQ(p_sprite->getFrame(2).getCharacter(0, 0), U'<');
+
+  // A broken file: the reasons as a load gives them, and the sprite as it was.
+  Lines broken = changed;
+  broken[9] = "(oooo)";
+  zp_test::writeFile("example.txt", joined(broken));
+  before = messages().size();
+  EXPECT_EQ(rm().reloadSprite("s"), -1);
+  const Lines written = messagesSince(before);
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[written.size() - 2], "RM::loadSprite(): Error! '" + path +
+                                             "' line 10: row 1 of frame 2 is 6 characters wide, the header's "
+                                             "width is 5.");
+  EXPECT_EQ(written.back(), "RM::reloadSprite(): Sprite 's' kept as it was.");
+  EXPECT_EQ(p_sprite->getChangeCount(), 1);
+  EXPECT_EQ(p_sprite->getFrameCount(), 3);
+  EXPECT_EQ(p_sprite->getFrame(1).getCharacter(4, 0), U')');
+
+  EXPECT_EQ(rm().reloadSprite("none"), -1);
+  EXPECT_EQ(messages().back(), "RM::reloadSprite(): Warning! Sprite 'none' not found.");
+  EXPECT_EQ(rm().getSprite("other")->getChangeCount(), 0);
+}
+
 using UnstartedResourceManager = zp_test::LogCapture;
 
 TEST_F(UnstartedResourceManager, RefusesEveryLoad) {
@@ -508,7 +559,8 @@ TEST_F(UnstartedResourceManager, RefusesEveryLoad) {
   EXPECT_EQ(rm.loadSprite(path, "s"), -1);
   EXPECT_EQ(rm.loadSound(path, "s"), -1);
   EXPECT_EQ(rm.loadMusic(path, "m"), -1);
-  EXPECT_EQ(messages(), Lines(3, "ResourceManager not started!"));
+  EXPECT_EQ(rm.reloadSprite("s"), -1);
+  EXPECT_EQ(messages(), Lines(4, "ResourceManager not started!"));
 }
 
 // The example's frames as UTF-8: a row is as wide as the columns its code
