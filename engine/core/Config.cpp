@@ -1,6 +1,8 @@
 #include <zephel/core/Config.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -61,12 +63,19 @@ void Config::reset() {
   display = "window";
   record = "";
   log_level = 0;
+  reload = false;
+  refused_keys.clear();
+  loaded_settings = settings();
+}
+
+std::string Config::getConfigFile() const {
+  // Set, even to an empty name, the environment overrides the default file.
+  const char* env = std::getenv("ZEPHEL_CONFIG");
+  return env != nullptr ? std::string(env) : std::string("zp-config.txt");
 }
 
 std::string Config::readConfig() {
-  // Set, even to an empty name, the environment overrides the default file.
-  const char* env = std::getenv("ZEPHEL_CONFIG");
-  std::string filename = env != nullptr ? std::string(env) : std::string("zp-config.txt");
+  const std::string filename = getConfigFile();
   std::ifstream file(filename);
   if (!file.is_open()) {
     LogManager::getInstance().writeLog(1, "Config::readConfig(): Cannot open Zephel configuration file '%s'.",
@@ -84,6 +93,12 @@ std::string Config::readConfig() {
 }
 
 void Config::loadConfig(std::string text) {
+  refused_keys.clear();
+  readSettings(text);
+  loaded_settings = settings();
+}
+
+void Config::readSettings(std::string text) {
   if (text.empty()) text = readConfig();
   config_text = text;
   // The environment says where to play even without a configuration.
@@ -95,6 +110,17 @@ void Config::loadConfig(std::string text) {
       display = env_display;
     else
       LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s' in ZEPHEL_DISPLAY", env_display);
+  }
+  // Set and not empty, the environment turns reloading on or off whatever
+  // the file says.
+  const char* env_reload = std::getenv("ZEPHEL_RELOAD");
+  bool reload_from_env = false;
+  if (env_reload != nullptr && env_reload[0] != '\0') {
+    reload_from_env = std::string(env_reload) == "1" || std::string(env_reload) == "0";
+    if (reload_from_env)
+      reload = std::string(env_reload) == "1";
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)", env_reload);
   }
   // Nothing to read. match() of an empty text would answer from whatever it
   // parsed last, an earlier configuration or some object's record.
@@ -130,9 +156,11 @@ void Config::loadConfig(std::string text) {
     // A scale that is not a number would give every shape a size that is not one.
     if (std::isfinite(scale))
       font_scale = scale;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Warning! Font scale '%s' is not a finite number. Ignored.",
                                          value.c_str());
+      refused_keys.push_back("font_scale");
+    }
   }
   readInt("window_horizontal_pixels", window_horizontal_pixels);
   readInt("window_vertical_pixels", window_vertical_pixels);
@@ -152,6 +180,7 @@ void Config::loadConfig(std::string text) {
       window_background = Rgba(any.r, any.g, any.b, 255);
     } else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window color '%s'", value.c_str());
+      refused_keys.push_back("window_background_color");
     }
   }
 
@@ -163,8 +192,10 @@ void Config::loadConfig(std::string text) {
       window_style = STYLE_DEFAULT;
     else if (value == "resizable")
       window_style = STYLE_RESIZABLE;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window style '%s'", value.c_str());
+      refused_keys.push_back("window_style");
+    }
   }
 
   readString("window_title", window_title);
@@ -181,13 +212,17 @@ void Config::loadConfig(std::string text) {
   readString("record", record);
   readInt("log_level", log_level);
   readString("font_map", font_map);
+  value = match(text, "reload");
+  if (!value.empty() && !reload_from_env) reload = value == "true";
 
   value = match(text, "window_resize");
   if (!value.empty()) {
     if (value == "scale" || value == "grow")
       window_resize = value;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window resize '%s'", value.c_str());
+      refused_keys.push_back("window_resize");
+    }
   }
 
   value = match(text, "window_scale");
@@ -195,8 +230,10 @@ void Config::loadConfig(std::string text) {
     const float scale = value == "auto" ? 0.0f : parseFloat(value);
     if (value == "auto" || (std::isfinite(scale) && scale >= 0.25f && scale <= 8.0f))
       window_scale = scale;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported window scale '%s'", value.c_str());
+      refused_keys.push_back("window_scale");
+    }
   }
 
   value = match(text, "screenshot_key");
@@ -205,17 +242,132 @@ void Config::loadConfig(std::string text) {
     for (int f = 1; f <= 15 && !known; f++) known = value == "F" + std::to_string(f);
     if (known)
       screenshot_key = value;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported screenshot key '%s'", value.c_str());
+      refused_keys.push_back("screenshot_key");
+    }
   }
 
   value = match(text, "display");
   if (!value.empty() && !display_from_env) {
     if (value == "window" || value == "terminal")
       display = value;
-    else
+    else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
+      refused_keys.push_back("display");
+    }
   }
+}
+
+std::vector<std::pair<std::string, std::string>> Config::settings() const {
+  // Every key, to tell what an edit of the file changed; a key missing here
+  // is never reported.
+  char background[8];
+  std::snprintf(background, sizeof background, "#%02x%02x%02x", window_background.r, window_background.g,
+                window_background.b);
+  return {{"window_horizontal_pixels", toString(window_horizontal_pixels)},
+          {"window_vertical_pixels", toString(window_vertical_pixels)},
+          {"window_horizontal_chars", toString(window_horizontal_chars)},
+          {"window_vertical_chars", toString(window_vertical_chars)},
+          {"window_style", toString(window_style)},
+          {"window_background_color", background},
+          {"window_resize", window_resize},
+          {"window_scale", toString(window_scale)},
+          {"font_map", font_map},
+          {"screenshot_key", screenshot_key},
+          {"frame_time", toString(frame_time)},
+          {"font_scale", toString(font_scale)},
+          {"window_title", window_title},
+          {"show_mouse", show_mouse ? "true" : "false"},
+          {"headless", headless ? "true" : "false"},
+          {"font_file", font_file},
+          {"logfile", logfile},
+          {"random_seed", toString(random_seed)},
+          {"networking", networking ? "true" : "false"},
+          {"quadtree_threshold", toString(quadtree_threshold)},
+          {"quadtree_depth", toString(quadtree_depth)},
+          {"grid_width", toString(grid_width)},
+          {"grid_height", toString(grid_height)},
+          {"display", display},
+          {"record", record},
+          {"log_level", toString(log_level)},
+          {"reload", reload ? "true" : "false"}};
+}
+
+int Config::reloadConfig(std::vector<std::string>& applied) {
+  LogManager& log_manager = LogManager::getInstance();
+  const std::string filename = getConfigFile();
+  std::ifstream file(filename);
+  if (!file.is_open()) {
+    log_manager.writeLog("Config::reloadConfig(): Error! Cannot open '%s'. Settings kept.", filename.c_str());
+    return -1;
+  }
+  // Checked line by line before anything is taken: the lines are joined
+  // to be read, and an item without its ',' would run into the next line's.
+  std::vector<std::string> lines;
+  std::string text;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    std::string bare;
+    for (char c : line)
+      if (!std::isspace(static_cast<unsigned char>(c))) bare += c;
+    if (bare.empty() || line[0] == '#') continue;
+    const size_t colon = bare.find(':');
+    if (colon == 0 || colon == std::string::npos || bare.back() != ',') {
+      log_manager.writeLog("Config::reloadConfig(): Error! '%s' line %d: '%s' is not 'key:value,'. Settings kept.",
+                           filename.c_str(), static_cast<int>(lines.size()), line.c_str());
+      return -1;
+    }
+    text += line;
+  }
+  // Read from the defaults, so that a key taken out of the file goes back to
+  // its default.
+  Config fresh;
+  if (!text.empty()) fresh.loadConfig(text);
+  if (!fresh.refused_keys.empty()) {
+    const std::string& key = fresh.refused_keys.front();
+    int key_line = 0;
+    for (size_t i = 0; i < lines.size() && key_line == 0; i++) {
+      std::string bare;
+      for (char c : lines[i])
+        if (!std::isspace(static_cast<unsigned char>(c))) bare += c;
+      if (bare.compare(0, key.size() + 1, key + ":") == 0) key_line = static_cast<int>(i) + 1;
+    }
+    log_manager.writeLog("Config::reloadConfig(): Error! '%s' line %d: the value of '%s' is refused. Settings kept.",
+                         filename.c_str(), key_line, key.c_str());
+    return -1;
+  }
+
+  const std::vector<std::pair<std::string, std::string>> now = fresh.settings();
+  std::string applied_text;
+  std::string restart_text;
+  for (size_t i = 0; i < now.size() && i < loaded_settings.size(); i++) {
+    const std::string& key = now[i].first;
+    if (now[i].second == loaded_settings[i].second) continue;
+    // What the running game can take; the rest is read once, at start-up.
+    if (key == "window_background_color") {
+      window_background_color = fresh.window_background_color;
+      window_background = fresh.window_background;
+    } else if (key == "frame_time") {
+      frame_time = fresh.frame_time;
+    } else if (key == "log_level") {
+      log_level = fresh.log_level;
+    } else {
+      restart_text += (restart_text.empty() ? "" : ", ") + key;
+      continue;
+    }
+    applied.push_back(key);
+    applied_text += (applied_text.empty() ? "" : ", ") + key;
+  }
+  loaded_settings = now;
+  config_text = text;
+  log_manager.writeLog("Config::reloadConfig(): '%s' reloaded; applied: %s.", filename.c_str(),
+                       applied_text.empty() ? "nothing" : applied_text.c_str());
+  if (!restart_text.empty())
+    log_manager.writeLog("Config::reloadConfig(): Warning! These keys need a restart: %s.", restart_text.c_str());
+  return 0;
 }
 
 void Config::writeToLog() const {
@@ -272,6 +424,7 @@ std::string Config::getDisplay() const { return display; }
 bool Config::getTerminal() const { return display == "terminal"; }
 std::string Config::getRecord() const { return record; }
 int Config::getLogLevel() const { return log_level; }
+bool Config::getReload() const { return reload; }
 void Config::setHeadless(bool new_headless) { headless = new_headless; }
 
 }  // namespace zp

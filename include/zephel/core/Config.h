@@ -13,9 +13,16 @@
 /// frame_time:33,
 /// window_title:MyGame,
 /// \endcode
+///
+/// With "reload:true" (or ZEPHEL_RELOAD=1) the game manager watches this
+/// file and the sprite files while the game runs, and takes an edit once the
+/// file has been quiet for a moment: see reloadConfig for what a running
+/// game takes, and ResourceManager::reloadSprite.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <zephel/core/Color.h>
 
@@ -42,6 +49,24 @@ class Config {
   /// file cannot be opened, which is logged at level 1 as
   /// "Config::readConfig(): Cannot open Zephel configuration file '%s'.".
   std::string readConfig();
+  /// The configuration file's name: ZEPHEL_CONFIG when it is set (even
+  /// empty), else "zp-config.txt".
+  std::string getConfigFile() const;
+  /// Reads the configuration file again while the game runs and takes what a
+  /// running game can change: window_background_color, frame_time and
+  /// log_level, each key changed since the file was last read appended to
+  /// applied (the game manager hands them on to the display, the loop and
+  /// the log). A key taken out of the file goes back to its default. Keys
+  /// read only at start-up keep their running values. Returns 0 and writes
+  /// "Config::reloadConfig(): '%s' reloaded; applied: %s." (the keys, or
+  /// "nothing"), then, when keys read only at start-up changed,
+  /// "Config::reloadConfig(): Warning! These keys need a restart: %s.".
+  /// A file that does not read changes nothing and returns -1 with one of:
+  /// - "Config::reloadConfig(): Error! Cannot open '%s'. Settings kept.";
+  /// - "Config::reloadConfig(): Error! '%s' line %d: '%s' is not 'key:value,'. Settings kept.";
+  /// - "Config::reloadConfig(): Error! '%s' line %d: the value of '%s' is refused. Settings kept.",
+  ///   after the line loadConfig writes for the value.
+  int reloadConfig(std::vector<std::string>& applied);
   /// The summary of the settings, to the log, at level 1.
   void writeToLog() const;
 
@@ -132,6 +157,13 @@ class Config {
   /// "log_level", default 0): 5 adds the sounds and music started and the
   /// sprites looked up, the lines a replay is compared by.
   int getLogLevel() const;
+  /// Whether the configuration and sprite files are reloaded when they change
+  /// while the game runs ("reload", default false, so that a game shipped
+  /// watches no files). The environment variable ZEPHEL_RELOAD, when set and
+  /// not empty, overrides the file: "1" turns it on, "0" off; another value
+  /// is logged as "loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)"
+  /// and ignored. A replay never reloads.
+  bool getReload() const;
   /// Turns headless mode on or off; a replay without a display runs headless.
   void setHeadless(bool new_headless);
 
@@ -140,6 +172,10 @@ class Config {
 
  private:
   Config();
+  // loadConfig's reading of the text, refusals noted in refused_keys.
+  void readSettings(std::string text);
+  // Every key with its value as text, in one order.
+  std::vector<std::pair<std::string, std::string>> settings() const;
 
   std::string config_text;
   int window_horizontal_pixels;
@@ -169,6 +205,11 @@ class Config {
   std::string display;
   std::string record;
   int log_level;
+  bool reload;
+  // The keys whose values the last loadConfig refused.
+  std::vector<std::string> refused_keys;
+  // The settings as the file last gave them, to tell what an edit changed.
+  std::vector<std::pair<std::string, std::string>> loaded_settings;
 };
 
 }  // namespace zp

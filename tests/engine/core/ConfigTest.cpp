@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -414,5 +416,103 @@ TEST_F(ConfigFile, TheDisplayIsTheWindowUnlessTheFileOrTheEnvironmentSaysTermina
     std::vector<std::string> expected;
     if (c.message != nullptr) expected.push_back(c.message);
     EXPECT_EQ(messagesSince(before), expected);
+  }
+}
+
+TEST_F(ConfigFile, ReloadingIsOffUnlessTheFileOrTheEnvironmentTurnsItOn) {
+  // File's line, ZEPHEL_RELOAD (null: unset), whether files are reloaded, what is logged.
+  const struct {
+    const char* file;
+    const char* env;
+    bool reload;
+    const char* message;
+  } cases[] = {
+      {"", nullptr, false, nullptr},
+      {"reload:true,\n", nullptr, true, nullptr},
+      {"reload:false,\n", nullptr, false, nullptr},
+      {"reload:yes,\n", nullptr, false, nullptr},  // as every true-or-false key reads
+      {"", "1", true, nullptr},
+      {"reload:false,\n", "1", true, nullptr},
+      {"reload:true,\n", "0", false, nullptr},
+      {"reload:true,\n", "", true, nullptr},  // set but empty: the file decides
+      {"reload:true,\n", "yes", true, "loadConfig(): Unsupported reload 'yes' in ZEPHEL_RELOAD (1 or 0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " / " + (c.env != nullptr ? c.env : "(unset)"));
+    zp::Config::getInstance().reset();
+    if (c.env != nullptr)
+      setenv("ZEPHEL_RELOAD", c.env, 1);
+    else
+      unsetenv("ZEPHEL_RELOAD");
+    const size_t before = messages().size();
+    load(c.file);
+    unsetenv("ZEPHEL_RELOAD");
+    EXPECT_EQ(zp::Config::getInstance().getReload(), c.reload);
+    std::vector<std::string> expected;
+    if (c.message != nullptr) expected.push_back(c.message);
+    EXPECT_EQ(messagesSince(before), expected);
+  }
+}
+
+TEST_F(ConfigFile, AReloadTakesTheSettingsARunningGameCanChangeAndKeepsTheRest) {
+  zp::Config& config = zp::Config::getInstance();
+  load("frame_time:20,\nwindow_background_color:red,\nwindow_title:One,\nlog_level:3,\nrandom_seed:7,\n");
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<std::string> applied;
+    std::vector<std::string> logged;
+    int frame_time;
+    zp::Rgba background;
+    int log_level;
+  };
+  const std::string reloaded = "Config::reloadConfig(): '" + config_path + "' reloaded; applied: ";
+  const std::vector<Case> cases = {
+      {"nothing changed but the spacing and a comment",
+       "# the same\nframe_time: 20,\nwindow_background_color:red,\nwindow_title:One,\nlog_level:3,\nrandom_seed:7,\n",
+       {},
+       {reloaded + "nothing."},
+       20,
+       zp::Rgba(zp::RED),
+       3},
+      {"a colour of any value and the title",
+       "frame_time:20,\nwindow_background_color:#0a0b0c,\nwindow_title:Two,\nlog_level:3,\nrandom_seed:7,\n",
+       {"window_background_color"},
+       {reloaded + "window_background_color.",
+        "Config::reloadConfig(): Warning! These keys need a restart: window_title."},
+       20,
+       zp::Rgba(10, 11, 12, 255),
+       3},
+      {"keys taken out go back to their defaults",
+       "window_title:Two,\n",
+       {"window_background_color", "frame_time", "log_level"},
+       {reloaded + "window_background_color, frame_time, log_level.",
+        "Config::reloadConfig(): Warning! These keys need a restart: random_seed."},
+       33,
+       zp::Rgba(zp::BLACK),
+       0},
+      {"a frame time out of range is bounded as at start-up",
+       "window_title:Two,\nframe_time:70000,\n",
+       {"frame_time"},
+       {"loadConfig(): Warning! Frame time 70000 ms is out of range (0 to 60000); using 60000.",
+        reloaded + "frame_time."},
+       60000,
+       zp::Rgba(zp::BLACK),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(config_path, std::ios::trunc) << c.file;
+    const size_t before = messages().size();
+    std::vector<std::string> applied;
+    EXPECT_EQ(config.reloadConfig(applied), 0);
+    EXPECT_EQ(applied, c.applied);
+    EXPECT_EQ(messagesSince(before), c.logged);
+    EXPECT_EQ(config.getFrameTime(), c.frame_time);
+    EXPECT_EQ(config.getWindowBackground(), c.background);
+    EXPECT_EQ(config.getLogLevel(), c.log_level);
+    // Read once, at start-up.
+    EXPECT_EQ(config.getWindowTitle(), "One");
+    EXPECT_EQ(config.getRandomSeed(), 7);
   }
 }
