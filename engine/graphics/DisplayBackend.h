@@ -34,6 +34,9 @@ class DisplayBackend {
   /// Whether what is drawn reaches a screen: text drawing reports -1 where it
   /// does not.
   virtual bool showsDrawing() const { return true; }
+  /// Takes a new background colour (opaque) for the cells without one of
+  /// their own; the next frame shows it everywhere.
+  virtual void setBackground(sf::Color) {}
   /// Follows a new size of the terminal; true when the size changed.
   virtual bool updateSize() { return false; }
   /// Gives the screen back (closes the window, the terminal).

@@ -426,6 +426,11 @@ void DisplayManager::setResizeListener(void (*listener)(int columns, int rows)) 
 
 Rgba DisplayManager::getBackgroundColor() const { return background; }
 
+void DisplayManager::setBackgroundColor(Rgba new_background) {
+  background = Rgba(new_background.r, new_background.g, new_background.b, 255);
+  if (p_backend != nullptr) p_backend->setBackground(sf::Color(background.r, background.g, background.b));
+}
+
 int DisplayManager::getHorizontalPixels() const { return window_horizontal_pixels; }
 
 int DisplayManager::getVerticalPixels() const { return window_vertical_pixels; }

@@ -479,6 +479,14 @@ int TerminalDisplay::present() {
   return 0;
 }
 
+void TerminalDisplay::setBackground(sf::Color new_background) {
+  if (!is_open || !has_colors) return;
+  background_number = numberOf(new_background);
+  // The reserved pairs hold the background: all defined again, and the
+  // screen sent whole.
+  startPairsAfresh();
+}
+
 void TerminalDisplay::drawShape(const sf::Shape& shape) { fillShape(shape, cellWidth(), cellHeight()); }
 
 bool TerminalDisplay::isTerminal() const { return true; }

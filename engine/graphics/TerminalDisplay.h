@@ -80,6 +80,7 @@ class TerminalDisplay : public DisplayBackend {
   /// frame empty.
   /// @return 0, or -1 when the terminal is not open.
   int present() override;
+  void setBackground(sf::Color new_background) override;
 
   /// Puts the code point ch in the cell nearest the view position, as drawCell
   /// does, in ink, bold, on paper (its alpha 0: the background colour). A wide

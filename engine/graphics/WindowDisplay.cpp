@@ -291,6 +291,15 @@ void WindowDisplay::applyLook() {
   p_batch->setLook(*p_cell_text, *p_cell_rectangle);
 }
 
+void WindowDisplay::setBackground(sf::Color new_background) {
+  background = sf::Color(new_background.r, new_background.g, new_background.b);
+  if (!p_window || !p_cell_rectangle) return;
+  p_cell_rectangle->setFillColor(background);
+  // A new look for the batch, which the canvas sees: the next frame is
+  // drawn whole.
+  applyLook();
+}
+
 void WindowDisplay::layOut(int width, int height) {
   // The window's own pixels: SFML keeps the old view after a resize, which
   // would stretch every frame.

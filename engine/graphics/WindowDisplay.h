@@ -42,6 +42,7 @@ class WindowDisplay : public DisplayBackend {
   int present() override;
   int flush() override;
   sf::RenderWindow* getWindow() const override;
+  void setBackground(sf::Color new_background) override;
   /// Whether the window is open.
   bool showsDrawing() const override;
   void close() override;

@@ -198,6 +198,11 @@ class DisplayManager : public Manager {
   /// The window's background colour, from the configuration's
   /// window_background_color at start-up (a name or "#rrggbb"); black before.
   Rgba getBackgroundColor() const;
+  /// Changes the background colour while the game runs (the game manager
+  /// does when the configuration is reloaded): the cells without a
+  /// background of their own show it from the next frame, in the window and
+  /// in the terminal. Its alpha is ignored: a background is opaque.
+  void setBackgroundColor(Rgba new_background);
 
   /// Window width in pixels, as taken at start-up (with a bitmap font, the
   /// columns times its glyph width).

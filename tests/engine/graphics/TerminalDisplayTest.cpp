@@ -600,6 +600,36 @@ TEST_F(PseudoTerminal, ATypeOfDirectColourIsUsedWithItsOwnDescription) {
     unsetenv("TERMINFO");
 }
 
+// The background changed while the game runs (a reloaded configuration):
+// the next frame sends the whole screen again on the new background, in the
+// terminal's own colours, and a still frame after it sends nothing.
+TEST_F(PseudoTerminal, ANewBackgroundSendsTheScreenAgainOnIt) {
+  struct Case {
+    const char* term;
+    const char* colorterm;
+    std::string paper;  // the attribute that sets the new background
+  };
+  const Case cases[] = {{"xterm-256color", "truecolor", "48;2;16;32;160m"}, {"xterm", nullptr, "44m"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    openAs(c.term, c.colorterm);
+    drawScene();
+    const std::string black = presentAndRead();
+    EXPECT_EQ(black.find(c.paper), std::string::npos);
+
+    terminal.setBackground(sf::Color(16, 32, 160));
+    drawScene();
+    const std::string bytes = presentAndRead();
+    EXPECT_NE(bytes.find(c.paper), std::string::npos) << printable(bytes);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'x'), 12 * 27) << printable(bytes);
+    drawScene();
+    terminal.present();
+    EXPECT_EQ(printable(drain()), "");
+    terminal.close();
+  }
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
 // Every cell of an 80 x 24 screen in a pair of 24-bit colours of its own:
 // each is sent, and the same frame again sends nothing. Ten such screens in
 // turn, 19,200 pairs, more than the 16,384 the display keeps, go through them
