@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string>
 
 #include <zephel/audio/AudioDevice.h>
@@ -19,6 +20,7 @@
 #include <zephel/input/InputManager.h>
 #include <zephel/input/Recorder.h>
 #include <zephel/input/Replayer.h>
+#include "loop/Reloader.h"
 #include <zephel/net/NetworkManager.h>
 #include <zephel/path/PathManager.h>
 #include "platform/platform.h"
@@ -49,9 +51,12 @@ GameManager::GameManager()
       pass_time_total(0),
       overrun_count(0),
       longest_pass(0),
-      start_failure() {
+      start_failure(),
+      p_reloader() {
   setType("GameManager");
 }
+
+GameManager::~GameManager() = default;
 
 GameManager& GameManager::getInstance() {
   static GameManager instance;
@@ -190,6 +195,7 @@ int GameManager::startEngine() {
   // well under a millisecond.
 
   startRecording(seed);
+  startReloading();
 
   LoopState::getInstance().setGameOver(false);
   Manager::startUp();
@@ -231,9 +237,31 @@ void GameManager::startRecording(long long seed) {
   Recorder::getInstance().start(path, header);
 }
 
+void GameManager::startReloading() {
+  p_reloader.reset();
+  if (!Config::getInstance().getReload()) return;
+  LogManager& log_manager = LogManager::getInstance();
+  // A replay shows what was recorded, whatever the files say now.
+  if (Replayer::getInstance().isLoaded()) {
+    log_manager.writeLog(1, "GameManager::startUp(): A replay reloads no files.");
+    return;
+  }
+  try {
+    p_reloader.reset(new Reloader());
+  } catch (const std::bad_alloc&) {
+    log_manager.writeLog("GameManager::startUp(): Warning! No memory to watch files; nothing is reloaded.");
+    return;
+  }
+  if (p_reloader->usesInotify())
+    log_manager.writeLog("GameManager::startUp(): Reloading changed files, watched with inotify.");
+  else
+    log_manager.writeLog("GameManager::startUp(): Reloading changed files, their modification times polled.");
+}
+
 void GameManager::shutDown() {
   LogManager& log_manager = LogManager::getInstance();
   LoopState::getInstance().setGameOver(true);
+  p_reloader.reset();
 
   PathManager::getInstance().shutDown();
   log_manager.writeLog(1, "Path manager stopped");
@@ -339,7 +367,7 @@ void GameManager::run() {
   Clock clock;
   log_manager.writeLog(1, "GameManager::run(): starting game loop");
   LoopState& loop = LoopState::getInstance();
-  const int frame_time = loop.getFrameTime();
+  int frame_time = loop.getFrameTime();
   loop.setGameOver(false);
   int step_count = 0;
   loop.setStepCount(0);
@@ -361,6 +389,9 @@ void GameManager::run() {
     onEvent(&step);
 
     DisplayManager::getInstance().presentFrame();
+    // Files edited since are read before the world moves and draws, so
+    // that this pass's drawing shows them.
+    if (p_reloader && p_reloader->step()) frame_time = loop.getFrameTime();
     InputManager::getInstance().getInput();
     // A replay takes no live network input: the recording says where the
     // recorded game had some, and the replay stops there.

@@ -30,7 +30,8 @@ class LoopState {
   void countPass();
   /// Milliseconds per pass of the loop; 0 until the game manager starts.
   int getFrameTime() const;
-  /// Sets the frame time (the game manager, at start-up).
+  /// Sets the frame time (the game manager, at start-up and when a reloaded
+  /// configuration changes it).
   void setFrameTime(int new_frame_time);
 
  private:

@@ -16,6 +16,7 @@
 /// \endcode
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <zephel/core/Manager.h>
@@ -23,11 +24,14 @@
 namespace zp {
 
 class Clock;
+class Reloader;
 
 class GameManager : public Manager {
  public:
   /// The one instance, created at the first call and alive until the program exits.
   static GameManager& getInstance();
+  /// Stops watching files, if it was.
+  ~GameManager() override;
 
   /// Exactly "zp-step": the step event is the only one this manager delivers.
   bool isValid(std::string event_name) const override;
@@ -56,6 +60,13 @@ class GameManager : public Manager {
   /// With ZEPHEL_RECORD (or the configuration's "record") naming a file, the
   /// game is recorded into it.
   ///
+  /// With reloading on (Config::getReload) and no replay, the configuration
+  /// file and every sprite file loaded are watched from here to shutDown,
+  /// with one line saying how: "GameManager::startUp(): Reloading changed
+  /// files, watched with inotify." or, where inotify cannot be had,
+  /// "GameManager::startUp(): Reloading changed files, their modification
+  /// times polled.". A replay reloads nothing.
+  ///
   /// A failed start-up also writes one line to the standard error stream,
   /// where the player looks: "Zephel could not start: " and the reason the
   /// failing manager logged, then the log file's name. From start-up to
@@ -82,6 +93,16 @@ class GameManager : public Manager {
   /// - "GameManager::run(): Warning! Residual network data." when complete
   ///   messages are still waiting after a fifth of the frame.
   ///
+  /// While reloading is on, each pass, right after showing the previous
+  /// pass's drawing, reads the files changed and quiet for 100 ms (an
+  /// editor's save in several writes is read once): a sprite file through
+  /// ResourceManager::reloadSprite (objects whose box is the sprite's take
+  /// its new size), the configuration through Config::reloadConfig, its
+  /// background colour, frame time and log level taken at once. A watched
+  /// file that is gone writes
+  /// "GameManager::run(): Warning! '%s' is gone; what it gave is kept until it is back."
+  /// and is read again when it is back.
+  ///
   /// When replaying headless, the loop does not sleep: it runs as fast as the
   /// machine allows, and the path finder does the recorded work of each pass.
   ///
@@ -93,7 +114,8 @@ class GameManager : public Manager {
   void setGameOver(bool new_game_over = true);
   /// Whether the loop is to end after this pass.
   bool getGameOver() const;
-  /// Milliseconds per pass of the loop, as configured at start-up.
+  /// Milliseconds per pass of the loop, as configured at start-up or since
+  /// taken from the reloaded configuration.
   int getFrameTime() const;
   /// Passes completed since the loop was last entered.
   int getStepCount() const;
@@ -125,6 +147,8 @@ class GameManager : public Manager {
   bool networkStep(const Clock& clock);
   // Opens the recording asked for, if any, with the seed the game was given.
   void startRecording(long long seed);
+  // Starts watching files when reloading is on and the game is no replay.
+  void startReloading();
   // Starts the log and the managers, as startUp describes; -1 at the first
   // that fails.
   int startEngine();
@@ -144,6 +168,8 @@ class GameManager : public Manager {
   int longest_pass;
   // Why the last start-up failed, as the failing manager logged it.
   std::string start_failure;
+  // Watches and reloads the files while reloading is on; null otherwise.
+  std::unique_ptr<Reloader> p_reloader;
 };
 
 }  // namespace zp
