@@ -389,7 +389,15 @@ void delvePlayToTheEnd(Session& s) {
       },
       20, 0))
       << "Escape did not end the program";
-  ASSERT_TRUE(s.waitLogged("Delve: Saved to 'delve.sav'", 0, 5)) << "no save on quitting";
+  // The level comes from the clock's seed: a monster may start beside the
+  // player and win before Escape, and a game that is over keeps no save.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        return s.countLogged("Delve: Saved to 'delve.sav'") > 0 || s.countLogged("Delve: The game is over; no save.") > 0;
+      },
+      5))
+      << "neither a save nor the end of the game on quitting\n"
+      << zp_test::readFile(s.log_path);
 }
 
 // An example's configuration: the tests find the window by its title and read
