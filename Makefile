@@ -22,7 +22,7 @@ build: deps
 
 # Builds, stages the run directory and starts the game in it.
 run: build
-	@if [ -z "$$DISPLAY" ] && [ "$$ZEPHEL_DISPLAY" != terminal ]; then \
+	@if [ -z "$$DISPLAY" ] && [ "$$ZEPHEL_DISPLAY" != terminal ] && [ "$$ZEPHEL_DISPLAY" != web ]; then \
 	  echo "zephel needs an X display: set DISPLAY, run it on a virtual one with 'xvfb-run -a make run', or play in this terminal with 'ZEPHEL_DISPLAY=terminal make run'."; \
 	  exit 1; \
 	fi

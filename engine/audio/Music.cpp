@@ -4,6 +4,7 @@
 
 #include <zephel/audio/AudioDevice.h>
 #include <zephel/core/LogManager.h>
+#include "audio/AudioTap.h"
 
 namespace zp {
 
@@ -11,11 +12,15 @@ Music::Music() : label("[Undefined]") {}
 
 int Music::load(std::string filename) {
   if (!AudioDevice::isAvailable()) {
-    sf::InputSoundFile file;
-    return file.openFromFile(filename) ? 0 : -1;
+    sf::InputSoundFile probe;
+    if (!probe.openFromFile(filename)) return -1;
+    file = filename;
+    return 0;
   }
   if (!p_music) p_music = std::make_unique<sf::Music>();
-  return p_music->openFromFile(filename) ? 0 : -1;
+  if (!p_music->openFromFile(filename)) return -1;
+  file = filename;
+  return 0;
 }
 
 void Music::setLabel(std::string new_label) { label = new_label; }
@@ -24,6 +29,7 @@ std::string Music::getLabel() const { return label; }
 
 void Music::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Music::play(): Playing music.");
+  AudioTap::tell(AudioTap::MUSIC_PLAY, file, loop);
   if (!p_music) return;
   p_music->play();
   p_music->setLoop(loop);
@@ -31,11 +37,13 @@ void Music::play(bool loop) {
 
 void Music::pause() {
   LogManager::getInstance().writeLog(5, "Music::pause(): Pausing music.");
+  AudioTap::tell(AudioTap::MUSIC_PAUSE, file, false);
   if (p_music) p_music->pause();
 }
 
 void Music::stop() {
   LogManager::getInstance().writeLog(5, "Music::stop(): Stopping music.");
+  AudioTap::tell(AudioTap::MUSIC_STOP, file, false);
   if (p_music) p_music->stop();
 }
 

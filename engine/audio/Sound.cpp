@@ -7,6 +7,7 @@
 
 #include <zephel/audio/AudioDevice.h>
 #include <zephel/core/LogManager.h>
+#include "audio/AudioTap.h"
 
 namespace zp {
 
@@ -41,11 +42,16 @@ Sound::~Sound() {
 }
 
 int Sound::load(std::string filename) {
-  if (!AudioDevice::isAvailable()) return decodes(filename) ? 0 : -1;
+  if (!AudioDevice::isAvailable()) {
+    if (!decodes(filename)) return -1;
+    file = filename;
+    return 0;
+  }
   if (!p_sound_buffer) p_sound_buffer = std::make_unique<sf::SoundBuffer>();
   if (!p_sound_buffer->loadFromFile(filename)) return -1;
   if (!p_sound) p_sound = std::make_unique<sf::Sound>();
   p_sound->setBuffer(*p_sound_buffer);
+  file = filename;
   return 0;
 }
 
@@ -55,12 +61,14 @@ std::string Sound::getLabel() const { return label; }
 
 void Sound::play(bool loop) {
   LogManager::getInstance().writeLog(5, "Sound::play(): Playing sound.");
+  AudioTap::tell(AudioTap::SOUND_PLAY, file, loop);
   if (!p_sound) return;
   p_sound->play();
   p_sound->setLoop(loop);
 }
 
 void Sound::stop() {
+  AudioTap::tell(AudioTap::SOUND_STOP, file, false);
   if (p_sound) p_sound->stop();
 }
 

@@ -25,6 +25,14 @@ constexpr int STYLE_RESIZABLE = 7;
 constexpr int FRAME_TIME_MIN = 0;
 constexpr int FRAME_TIME_MAX = 60000;
 
+// A TCP port: digits only, 0 (any free one) to 65535.
+bool isPort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return std::atoi(text.c_str()) <= 65535;
+}
+
 }  // namespace
 
 Config::Config() { reset(); }
@@ -64,6 +72,8 @@ void Config::reset() {
   record = "";
   log_level = 0;
   reload = false;
+  web_port = 8080;
+  web_bind = "127.0.0.1";
   refused_keys.clear();
   loaded_settings = settings();
 }
@@ -105,7 +115,8 @@ void Config::readSettings(std::string text) {
   const char* env_display = std::getenv("ZEPHEL_DISPLAY");
   bool display_from_env = false;
   if (env_display != nullptr && env_display[0] != '\0') {
-    display_from_env = std::string(env_display) == "window" || std::string(env_display) == "terminal";
+    display_from_env = std::string(env_display) == "window" || std::string(env_display) == "terminal" ||
+                       std::string(env_display) == "web";
     if (display_from_env)
       display = env_display;
     else
@@ -121,6 +132,15 @@ void Config::readSettings(std::string text) {
       reload = std::string(env_reload) == "1";
     else
       LogManager::getInstance().writeLog("loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)", env_reload);
+  }
+  const char* env_web_port = std::getenv("ZEPHEL_WEB_PORT");
+  bool web_port_from_env = false;
+  if (env_web_port != nullptr && env_web_port[0] != '\0') {
+    web_port_from_env = isPort(env_web_port);
+    if (web_port_from_env)
+      web_port = std::atoi(env_web_port);
+    else
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported web port '%s' in ZEPHEL_WEB_PORT", env_web_port);
   }
   // Nothing to read. match() of an empty text would answer from whatever it
   // parsed last, an earlier configuration or some object's record.
@@ -250,13 +270,24 @@ void Config::readSettings(std::string text) {
 
   value = match(text, "display");
   if (!value.empty() && !display_from_env) {
-    if (value == "window" || value == "terminal")
+    if (value == "window" || value == "terminal" || value == "web")
       display = value;
     else {
       LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s'", value.c_str());
       refused_keys.push_back("display");
     }
   }
+
+  value = match(text, "web_port");
+  if (!value.empty() && !web_port_from_env) {
+    if (isPort(value))
+      web_port = std::atoi(value.c_str());
+    else {
+      LogManager::getInstance().writeLog("loadConfig(): Unsupported web port '%s'", value.c_str());
+      refused_keys.push_back("web_port");
+    }
+  }
+  readString("web_bind", web_bind);
 }
 
 std::vector<std::pair<std::string, std::string>> Config::settings() const {
@@ -291,7 +322,9 @@ std::vector<std::pair<std::string, std::string>> Config::settings() const {
           {"display", display},
           {"record", record},
           {"log_level", toString(log_level)},
-          {"reload", reload ? "true" : "false"}};
+          {"reload", reload ? "true" : "false"},
+          {"web_port", toString(web_port)},
+          {"web_bind", web_bind}};
 }
 
 int Config::reloadConfig(std::vector<std::string>& applied) {
@@ -425,6 +458,8 @@ bool Config::getTerminal() const { return display == "terminal"; }
 std::string Config::getRecord() const { return record; }
 int Config::getLogLevel() const { return log_level; }
 bool Config::getReload() const { return reload; }
+int Config::getWebPort() const { return web_port; }
+std::string Config::getWebBind() const { return web_bind; }
 void Config::setHeadless(bool new_headless) { headless = new_headless; }
 
 }  // namespace zp

@@ -16,6 +16,7 @@
 #include "graphics/DisplayBackend.h"
 #include "graphics/HeadlessDisplay.h"
 #include "graphics/TerminalDisplay.h"
+#include "graphics/WebDisplay.h"
 #include "graphics/WindowDisplay.h"
 #include "platform/platform.h"
 #include "platform/terminal.h"
@@ -38,6 +39,7 @@ DisplayManager::DisplayManager()
       p_window_display(),
       p_terminal(),
       p_headless(),
+      p_web(),
       p_backend(nullptr),
       view_corner(0.0f, 0.0f),
       p_resize_listener(nullptr),
@@ -102,6 +104,8 @@ int DisplayManager::startUp() {
     p_backend = p_headless.get();
   } else if (config.getTerminal()) {
     if (startTerminal() != 0) return -1;
+  } else if (config.getDisplay() == "web") {
+    if (startWeb() != 0) return -1;
   } else {
     if (startWindow() != 0) return -1;
   }
@@ -250,6 +254,28 @@ int DisplayManager::startWindow() {
   return result;
 }
 
+int DisplayManager::startWeb() {
+  if (!p_web) {
+    try {
+      p_web.reset(new WebDisplay());
+    } catch (const std::bad_alloc&) {
+      LogManager::getInstance().writeLog("DisplayManager::startUp(): Unable to allocate the web display.");
+      return -1;
+    }
+  }
+  const Config& config = Config::getInstance();
+  WebDisplay::Layout layout;
+  layout.columns = window_horizontal_chars;
+  layout.rows = window_vertical_chars;
+  layout.cell_width = cellWidth();
+  layout.cell_height = cellHeight();
+  layout.title = config.getWindowTitle();
+  const Rgba opaque = background;
+  if (p_web->open(config, layout, sf::Color(opaque.r, opaque.g, opaque.b, 255), config.getFontFile()) != 0) return -1;
+  p_backend = p_web.get();
+  return 0;
+}
+
 int DisplayManager::startTerminal() {
   LogManager& log_manager = LogManager::getInstance();
   if (!p_terminal) {
@@ -324,9 +350,17 @@ bool DisplayManager::hasScreen() const { return p_backend != nullptr && p_backen
 DisplayBackend* DisplayManager::getBackend() const { return p_backend; }
 
 bool DisplayManager::getScreenCell(int x, int y, ScreenCell& cell) const {
-  if (p_backend == nullptr || p_backend != p_headless.get()) return false;
-  if (x < 0 || y < 0 || x >= p_headless->getColumns() || y >= p_headless->getRows()) return false;
-  const HeadlessDisplay::Cell kept = p_headless->getCell(x, y);
+  if (p_backend == nullptr) return false;
+  HeadlessDisplay::Cell kept;
+  if (p_backend == p_headless.get()) {
+    if (x < 0 || y < 0 || x >= p_headless->getColumns() || y >= p_headless->getRows()) return false;
+    kept = p_headless->getCell(x, y);
+  } else if (p_backend == p_web.get()) {
+    if (x < 0 || y < 0 || x >= p_web->getColumns() || y >= p_web->getRows()) return false;
+    kept = p_web->getCell(x, y);
+  } else {
+    return false;
+  }
   cell.ch = kept.ch;
   cell.ink = Rgba(kept.color.r, kept.color.g, kept.color.b, kept.color.a);
   cell.paper = Rgba(kept.background.r, kept.background.g, kept.background.b, kept.background.a);

@@ -88,4 +88,6 @@ int HeadlessDisplay::getColumns() const { return columns; }
 
 int HeadlessDisplay::getRows() const { return rows; }
 
+const std::vector<HeadlessDisplay::Cell>& HeadlessDisplay::getShown() const { return shown; }
+
 }  // namespace zp

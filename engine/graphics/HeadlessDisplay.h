@@ -49,6 +49,8 @@ class HeadlessDisplay : public DisplayBackend {
   Cell getCell(int x, int y) const;
   int getColumns() const;
   int getRows() const;
+  /// Every cell of the last frame presented, row by row.
+  const std::vector<Cell>& getShown() const;
 
  private:
   int columns;

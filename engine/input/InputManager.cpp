@@ -19,6 +19,7 @@
 #include "input/NoInput.h"
 #include "input/ReplayInput.h"
 #include "input/TerminalInput.h"
+#include "input/WebInput.h"
 #include "input/WindowInput.h"
 #include "platform/platform.h"
 #include "platform/signals.h"
@@ -163,6 +164,17 @@ int InputManager::startUp() {
       log_manager.writeLog(2, "InputManager::startUp(): reading keys and mouse from the terminal.");
       p_live = p_terminal.get();
       p_typed = p_terminal.get();
+    } else if (Config::getInstance().getDisplay() == "web") {
+      if (!p_web_input) {
+        try {
+          p_web_input.reset(new WebInput());
+        } catch (const std::bad_alloc&) {
+          log_manager.writeLog("InputManager::startUp(): Unable to allocate web input.");
+          return -1;
+        }
+      }
+      log_manager.writeLog(2, "InputManager::startUp(): reading keys and mouse from the player's page.");
+      p_live = p_web_input.get();
     } else {
       if (p_game_window == nullptr) {
         log_manager.writeLog(

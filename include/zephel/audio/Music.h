@@ -58,6 +58,8 @@ class Music {
   // thread would spin on the failures.
   std::unique_ptr<sf::Music> p_music;
   std::string label;
+  // The file last loaded, for a display that plays it elsewhere too.
+  std::string file;
 };
 
 }  // namespace zp

@@ -56,6 +56,8 @@ class Sound {
   std::unique_ptr<sf::Sound> p_sound;
   std::unique_ptr<sf::SoundBuffer> p_sound_buffer;
   std::string label;
+  // The file last loaded, for a display that plays it elsewhere too.
+  std::string file;
 };
 
 }  // namespace zp

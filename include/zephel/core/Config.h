@@ -143,10 +143,11 @@ class Config {
   int getGridWidth() const;
   /// Height in world cells of a cell of the world's collision index ("grid_height", default 8).
   int getGridHeight() const;
-  /// Where the game plays: "window" (the default) or "terminal". The key
+  /// Where the game plays: "window" (the default), "terminal" or "web" (a
+  /// page served to a browser, see getWebPort()). The key
   /// "display" sets it and the environment variable ZEPHEL_DISPLAY, when set
   /// and not empty, overrides the file. Headless mode uses neither.
-  /// @return "window" or "terminal".
+  /// @return "window", "terminal" or "web".
   std::string getDisplay() const;
   /// Whether the game plays in the terminal (getDisplay() is "terminal").
   bool getTerminal() const;
@@ -164,6 +165,15 @@ class Config {
   /// is logged as "loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)"
   /// and ignored. A replay never reloads.
   bool getReload() const;
+  /// The TCP port the web display serves its page and socket on ("web_port",
+  /// default 8080; 0 takes any free port, which the start-up line names).
+  /// The environment variable ZEPHEL_WEB_PORT, when set and not empty,
+  /// overrides the file.
+  int getWebPort() const;
+  /// The address the web display listens on ("web_bind", default
+  /// "127.0.0.1"). Any other address makes the game ask its pages for a
+  /// token printed at start-up.
+  std::string getWebBind() const;
   /// Turns headless mode on or off; a replay without a display runs headless.
   void setHeadless(bool new_headless);
 
@@ -206,6 +216,8 @@ class Config {
   std::string record;
   int log_level;
   bool reload;
+  int web_port;
+  std::string web_bind;
   // The keys whose values the last loadConfig refused.
   std::vector<std::string> refused_keys;
   // The settings as the file last gave them, to tell what an edit changed.

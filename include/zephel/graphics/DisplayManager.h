@@ -37,6 +37,7 @@ class CellCanvas;
 class DisplayBackend;
 class HeadlessDisplay;
 class TerminalDisplay;
+class WebDisplay;
 class WindowDisplay;
 
 /// What a cell of the last frame shown holds: its code point (0 where
@@ -238,7 +239,7 @@ class DisplayManager : public Manager {
   CellCanvas* getCellCanvas() const;
   /// What cell (x, y) of the screen held in the last frame shown, for a
   /// game's own tests of its screens without a window: true with the cell
-  /// when the display is headless (which keeps every frame's cells) and the
+  /// when the display is headless or web (both keep every frame's cells) and the
   /// cell is on the screen, false otherwise.
   /// \code
   /// zp::ScreenCell cell;
@@ -270,6 +271,7 @@ class DisplayManager : public Manager {
   std::unique_ptr<WindowDisplay> p_window_display;
   std::unique_ptr<TerminalDisplay> p_terminal;
   std::unique_ptr<HeadlessDisplay> p_headless;
+  std::unique_ptr<WebDisplay> p_web;
   DisplayBackend* p_backend;
   Vector view_corner;
   void (*p_resize_listener)(int columns, int rows);
@@ -287,6 +289,8 @@ class DisplayManager : public Manager {
   int startTerminal();
   // Opens the window. 0, or -1 with a log line.
   int startWindow();
+  // Serves the game to browser pages. 0, or -1 with a log line.
+  int startWeb();
   // The terminal's columns and rows as the screen's, cells keeping the
   // configured size in pixels.
   void takeTerminalSize();

@@ -25,6 +25,7 @@ class InputSource;
 class NoInput;
 class ReplayInput;
 class TerminalInput;
+class WebInput;
 class WindowInput;
 
 class InputManager : public Manager {
@@ -106,6 +107,7 @@ class InputManager : public Manager {
   std::unique_ptr<TerminalInput> p_terminal;
   std::unique_ptr<ReplayInput> p_replay_input;
   std::unique_ptr<NoInput> p_no_input;
+  std::unique_ptr<WebInput> p_web_input;
   InputSource* p_source;
 };
 
