@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libsfml-dev libopenal-dev libgl-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth xdotool libx11-dev libxtst-dev libncurses-dev tmux clang clang-format doxygen
-          zlib1g-dev console-setup-linux fonts-unifont libfreetype-dev xterm lintian dpkg-dev file "$@")
+          zlib1g-dev console-setup-linux fonts-unifont libfreetype-dev xterm lintian dpkg-dev file
+          libboost-dev chromium chromium-driver python3-selenium "$@")
 
 missing=()
 for p in "${packages[@]}"; do
