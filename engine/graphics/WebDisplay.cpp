@@ -174,6 +174,9 @@ int WebDisplay::present() {
   }
   if (any_change) previous = shown;
 
+  // Without the web input (a replay), what pages send is read and dropped
+  // here, so that they are still heard leaving.
+  if (!server.wasTaken()) server.takeMessages();
   server.poll();
   // Pages gone are forgotten; the others are owed what changed.
   const std::vector<unsigned> open_pages = server.getPages();

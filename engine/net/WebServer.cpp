@@ -122,6 +122,7 @@ class WebServer::Impl {
   int http_connections = 0;
   int pending_sockets = 0;  // WebSockets being opened
   uint64_t bytes_sent = 0;
+  bool taken = false;
   asio::io_context context{1};
   tcp::acceptor acceptor{context};
   std::map<unsigned, std::shared_ptr<WebSession>> sessions;  // open pages
@@ -160,7 +161,10 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   bool done = false;
 
   void accept(http::request<http::empty_body> request) {
-    socket_stream.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A page that does not answer a close is let go after a few seconds.
+    websocket::stream_base::timeout timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.handshake_timeout = std::chrono::seconds(5);
+    socket_stream.set_option(timeouts);
     socket_stream.read_message_max(server.options.max_message);
     socket_stream.auto_fragment(false);
     auto self = shared_from_this();
@@ -186,6 +190,8 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     if (ec) {
       if (ec == websocket::error::message_too_big || ec == http::error::buffer_overflow)
         server.closed(page, "message over " + std::to_string(server.options.max_message) + " bytes");
+      else if (ec == websocket::error::bad_frame_payload)
+        server.closed(page, "text that is not UTF-8");
       else if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset)
         server.closed(page, "the page left");
       else
@@ -423,6 +429,10 @@ int WebServer::start(const Options& options) {
   stop();
   Impl& impl = *p_impl;
   impl.options = options;
+  impl.pages.clear();
+  impl.files.clear();
+  impl.sounds.clear();
+  impl.next_page = 1;
   beast::error_code ec;
   const asio::ip::address address = asio::ip::make_address(options.bind, ec);
   if (ec || options.port < 0 || options.port > 65535) {
@@ -490,16 +500,6 @@ void WebServer::poll() {
   Impl& impl = *p_impl;
   if (!impl.running) return;
   const Clock::time_point start = Clock::now();
-  // A page held back last pass reads again; a write stuck for long means a
-  // page that does not read.
-  std::vector<unsigned> stuck;
-  for (auto& entry : impl.sessions) {
-    WebSession& session = *entry.second;
-    session.reads_this_pass = 0;
-    session.read();
-    if (session.writing && start - session.write_started > WRITE_TIME) stuck.push_back(entry.first);
-  }
-  for (unsigned page : stuck) impl.closed(page, "it has read nothing for 30 seconds");
   if (impl.context.stopped()) impl.context.restart();
   for (int i = 0; i < HANDLERS_PER_POLL; i++) {
     if (impl.context.poll_one() == 0) break;
@@ -508,9 +508,29 @@ void WebServer::poll() {
 }
 
 std::vector<WebServer::Message> WebServer::takeMessages() {
-  std::vector<Message> taken;
-  taken.swap(p_impl->inbox);
-  return taken;
+  Impl& impl = *p_impl;
+  std::vector<Message> messages;
+  messages.swap(impl.inbox);
+  impl.taken = true;
+  if (!impl.running) return messages;
+  // A page held back reads again; a write stuck for long means a page that
+  // does not read.
+  const Clock::time_point now = Clock::now();
+  std::vector<unsigned> stuck;
+  for (auto& entry : impl.sessions) {
+    WebSession& session = *entry.second;
+    session.reads_this_pass = 0;
+    session.read();
+    if (session.writing && now - session.write_started > WRITE_TIME) stuck.push_back(entry.first);
+  }
+  for (unsigned page : stuck) impl.closed(page, "it has read nothing for 30 seconds");
+  return messages;
+}
+
+bool WebServer::wasTaken() {
+  const bool was = p_impl->taken;
+  p_impl->taken = false;
+  return was;
 }
 
 std::vector<unsigned> WebServer::getPages() const {

@@ -57,11 +57,15 @@ class WebServer {
   std::string addSound(const std::string& file);
 
   /// Does what is ready (accepts, reads, writes, closes) without waiting, at
-  /// most a few milliseconds' worth.
+  /// most a few milliseconds' worth. A page is read at most 64 messages
+  /// between two takeMessages(): the rest wait.
   void poll();
 
-  /// What pages sent since the last call; the caller takes them.
+  /// What pages sent since the last call; the caller takes them, and each
+  /// page may be read again.
   std::vector<Message> takeMessages();
+  /// Whether takeMessages() was called since the last call of this.
+  bool wasTaken();
   /// The pages connected, oldest first.
   std::vector<unsigned> getPages() const;
   /// The page that plays; 0 for none.
