@@ -4,8 +4,14 @@
 // shades, Greek, Cyrillic and wide characters and a line of wide characters
 // half covered and code points no terminal shows. The colours move for the
 // first frames, so that more pairs of colours go by than a display keeps,
-// then hold, and "ready" shows. Q ends it.
+// then hold, and "ready" shows. Q ends it. With ZP_PROBE_CELLS naming a
+// file, the cells of the screen once it holds are written there, a line a
+// cell: "x y code-point ink-r ink-g ink-b paper-r paper-g paper-b paper-a
+// wide-tail", for tests that compare another display's picture with them.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <zephel/core/Color.h>
 #include <zephel/core/GameManager.h>
@@ -36,6 +42,7 @@ class ColourProbe : public zp::Object {
 
   int draw() override {
     zp::DisplayManager& display = zp::DisplayManager::getInstance();
+    if (frames == LAST_CHANGE + 2) writeCells();
     const int k = std::min(frames++, LAST_CHANGE);
     display.drawText(zp::Vector(0, 0), "┌─┬─┐ ░▒▓█ αβγΩ Жук éß 中文|", zp::ALIGN_LEFT, zp::Rgba(zp::WHITE));
     // Wide characters on a dark blue, then half of each covered: the other
@@ -62,6 +69,28 @@ class ColourProbe : public zp::Object {
 
  private:
   int frames = 0;
+
+  // The last frame's cells, to the file ZP_PROBE_CELLS names (written whole,
+  // then renamed, so that a reader never sees half of it).
+  static void writeCells() {
+    const char* path = std::getenv("ZP_PROBE_CELLS");
+    if (path == nullptr) return;
+    const std::string partial = std::string(path) + ".part";
+    FILE* p_file = std::fopen(partial.c_str(), "w");
+    if (p_file == nullptr) return;
+    zp::DisplayManager& display = zp::DisplayManager::getInstance();
+    for (int y = 0; y < display.getRows(); y++) {
+      for (int x = 0; x < display.getColumns(); x++) {
+        zp::ScreenCell cell;
+        if (!display.getScreenCell(x, y, cell)) continue;
+        std::fprintf(p_file, "%d %d %u %d %d %d %d %d %d %d %d\n", x, y, static_cast<unsigned>(cell.ch), cell.ink.r,
+                     cell.ink.g, cell.ink.b, cell.paper.r, cell.paper.g, cell.paper.b, cell.paper.a,
+                     cell.wide_tail ? 1 : 0);
+      }
+    }
+    std::fclose(p_file);
+    std::rename(partial.c_str(), path);
+  }
 };
 
 }  // namespace
