@@ -356,11 +356,15 @@
       event.code === 'F12';
   }
 
+  const keysDown = new Set();
+  const held = new Set();
+
   window.addEventListener('keydown', function (event) {
     soundOn();
     if (browserKey(event)) return;
     event.preventDefault();
     if (event.repeat || event.code === '') return;
+    keysDown.add(event.code);
     send('kd ' + event.code);
     if ([...event.key].length === 1) send('t ' + event.key);
   });
@@ -369,16 +373,27 @@
     if (browserKey(event)) return;
     event.preventDefault();
     if (event.code === '') return;
+    keysDown.delete(event.code);
     send('ku ' + event.code);
   });
 
+  // A tab left with a key or a button down would never tell the game it was let go.
+  window.addEventListener('blur', function () {
+    for (const code of keysDown) send('ku ' + code);
+    keysDown.clear();
+    for (const button of held) send('mu ' + button + ' ' + lastPosition);
+    held.clear();
+  });
+
   // The pointer in cells, as decimals, from the canvas's own box.
+  let lastPosition = '0.000 0.000';
   function cellPosition(event) {
     const rect = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const x = Math.min(Math.max((event.clientX - rect.left) * ratio / state.cw, 0), screen.columns - 0.001);
     const y = Math.min(Math.max((event.clientY - rect.top) * ratio / state.ch, 0), screen.rows - 0.001);
-    return x.toFixed(3) + ' ' + y.toFixed(3);
+    lastPosition = x.toFixed(3) + ' ' + y.toFixed(3);
+    return lastPosition;
   }
 
   function overCanvas(event) {
@@ -386,8 +401,6 @@
     return event.clientX >= rect.left && event.clientX < rect.right && event.clientY >= rect.top &&
       event.clientY < rect.bottom;
   }
-
-  const held = new Set();
 
   canvas.addEventListener('mousemove', function (event) {
     if (state.cw === 0) return;
@@ -445,6 +458,12 @@
     // A cell's size in device pixels on the canvas.
     get cellWidth() { return state.cw; },
     get cellHeight() { return state.ch; },
+    get background() { return screen.background.slice(); },
+    // Whether the cell is the right half of a wide character drawn on its left.
+    isRightHalf: function (x, y) {
+      if (x < 0 || y < 0 || x >= screen.columns || y >= screen.rows) return false;
+      return (screen.flags[y * screen.columns + x] & FLAG_RIGHT_HALF) !== 0;
+    },
     // The screen as rows of text: a cell with nothing drawn is a space, and a
     // wide character stands once, for both its cells.
     cellsText: function () {
