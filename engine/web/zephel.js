@@ -299,10 +299,25 @@
 
   // ---- Sound, once the page has been clicked or typed in ----
 
+  // The sounds playing, by URL, so that the game can stop them.
+  const playing = new Map();
+
   function playSound(message) {
-    if (!state.soundOn || typeof message.url !== 'string') return;
+    if (typeof message.url !== 'string') return;
+    if (message.action === 'stop') {
+      for (const audio of playing.get(message.url) || []) audio.pause();
+      playing.delete(message.url);
+      return;
+    }
+    if (!state.soundOn) return;
     const audio = new Audio(withToken(message.url));
     audio.loop = message.loop === true;
+    if (!playing.has(message.url)) playing.set(message.url, new Set());
+    playing.get(message.url).add(audio);
+    audio.addEventListener('ended', function () {
+      const set = playing.get(message.url);
+      if (set) set.delete(audio);
+    });
     audio.play().catch(function () {});
   }
 

@@ -85,10 +85,9 @@ class GroceryInABrowser(unittest.TestCase):
         return "\n".join(row[30:44] for row in page.text()[6:9])
 
     def carry(self, page, item, shot=None):
-        page.drag(centre(BINS[item]), centre(BAG))
+        """Drags the item from its bin into the bag; with shot, a screenshot of the tab half-way."""
+        page.drag(centre(BINS[item]), centre(BAG), half_way=(lambda: page.screenshot(shot)) if shot else None)
         page.move(centre(AWAY))
-        if shot:
-            page.screenshot(shot)
 
     def test_plays_with_drags_from_the_start_screen_to_game_over(self):
         page = webgame.Page(self.driver).open(self.game.url)

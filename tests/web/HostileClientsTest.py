@@ -61,12 +61,13 @@ class GoodClient(threading.Thread):
 class HostileClients(unittest.TestCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="zp-web-hostile-")
-        # AddressSanitizer keeps up to 256 MB of freed blocks aside; with a
-        # small quarantine the resident size shows what the game holds.
+        # AddressSanitizer keeps up to 256 MB of freed blocks aside; without
+        # that quarantine the resident size shows what the game holds (it stays
+        # within half a megabyte while a page plays, measured).
         asan = os.environ.get("ASAN_OPTIONS", "")
         self.game = webgame.Game(ARGS.game, ARGS.run_dir, self.workdir, "run", "zephel.log",
                                  settings=["frame_time:33"],
-                                 env={"ASAN_OPTIONS": (asan + ":" if asan else "") + "quarantine_size_mb=8"})
+                                 env={"ASAN_OPTIONS": (asan + ":" if asan else "") + "quarantine_size_mb=0"})
         self.addCleanup(self.game.kill)
         self.game.wait_serving()
         self.sockets = []
@@ -99,7 +100,7 @@ class HostileClients(unittest.TestCase):
         # A page of another site, and a request that is no HTTP at all.
         self.assertEqual(RawSocket(port, origin="http://127.0.0.1.example:%d" % port).status, 403)
         self.assertEqual(RawSocket(port, origin="http://127.0.0.1:%d" % (port + 1)).status, 403)
-        self.assertEqual(webgame.http_status(port, b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 200)
+        self.assertEqual(webgame.http_status(port, b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port), 200)
         for garbage in (os.urandom(8192), b"\x16\x03\x01\x02\x00" + os.urandom(512), b"GET " + b"A" * 100000):
             with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
                 try:
@@ -178,7 +179,7 @@ class HostileClients(unittest.TestCase):
             s.close()
 
         # Still serving: the page, and a new spectator gets its hello and a whole screen.
-        self.assertEqual(webgame.http_status(port, b"GET /zephel.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), 200)
+        self.assertEqual(webgame.http_status(port, b"GET /zephel.js HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port), 200)
         late = RawSocket(port)
         self.sockets.append(late)
         self.assertTrue(late.accepted)
@@ -193,8 +194,8 @@ class HostileClients(unittest.TestCase):
         # Memory: the slow reader's backlog and the crowd are bounded.
         rss_after = self.game.rss_kb()
         print("VmRSS kB: before %d, with the slow reader %r, after %d" % (rss_before, rss_slow, rss_after))
-        self.assertLess(rss_slow[-1] - rss_slow[0], 16 * 1024, "memory grows with the slow reader")
-        self.assertLess(rss_after - rss_before, 64 * 1024)
+        self.assertLess(rss_slow[-1] - rss_slow[0], 2 * 1024, "memory grows with the slow reader")
+        self.assertLess(rss_after - rss_before, 32 * 1024)
 
         # The pace, in the loop's own words.
         good.stopping = True

@@ -266,14 +266,16 @@ class Page:
         actions.pointer_action.pointer_up(button)
         actions.perform()
 
-    def drag(self, start, end, pause=0.25):
-        """Onto start, press, half-way, onto end, release: a player's drag."""
+    def drag(self, start, end, pause=0.25, half_way=None):
+        """Onto start, press, half-way (where half_way is called), onto end, release: a player's drag."""
         self.move(start)
         time.sleep(pause)
         self.press()
         time.sleep(pause)
         self.move(((start[0] + end[0]) / 2, (start[1] + end[1]) / 2))
         time.sleep(pause)
+        if half_way:
+            half_way()
         self.move(end)
         time.sleep(pause)
         self.release()
