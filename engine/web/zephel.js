@@ -468,6 +468,9 @@
     get frames() { return state.frames; },
     get connected() { return state.connected; },
     get fontReady() { return state.fontReady; },
+    // The family the cells are drawn in: the game's, or the browser's
+    // monospace when the game's font did not load.
+    get font() { return state.fontName; },
     get columns() { return screen.columns; },
     get rows() { return screen.rows; },
     // A cell's size in device pixels on the canvas.

@@ -30,6 +30,28 @@ def centre(cell):
     return cell[0] + 0.5, cell[1] + 0.5
 
 
+def playing(page):
+    return page.shows("FAILS:")
+
+
+def to_start_screen(page):
+    """Skips the splash with a key (the first may come before it listens); whether the start screen shows."""
+    def shown():
+        if page.shows(START_SCREEN):
+            return True
+        page.keys(" ")
+        return page.wait_text(START_SCREEN, 1)
+    return wait_for(shown, 90, 0)
+
+
+def start_game(page):
+    """P on the start screen; whether a game is in play."""
+    def started():
+        page.keys("p")
+        return wait_for(lambda: playing(page), 2)
+    return wait_for(started, 20, 0)
+
+
 class GroceryInABrowser(unittest.TestCase):
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="zp-web-")
@@ -41,19 +63,10 @@ class GroceryInABrowser(unittest.TestCase):
         self.addCleanup(self.driver.quit)
 
     def to_start_screen(self, page):
-        # A key skips the splash; the first may come before it listens.
-        def shown():
-            if page.shows(START_SCREEN):
-                return True
-            page.keys(" ")
-            return page.wait_text(START_SCREEN, 1)
-        self.assertTrue(wait_for(shown, 90, 0), "\n".join(page.text()))
+        self.assertTrue(to_start_screen(page), "\n".join(page.text()))
 
     def start_game(self, page):
-        def started():
-            page.keys("p")
-            return wait_for(lambda: self.playing(page), 2)
-        self.assertTrue(wait_for(started, 20, 0), "\n".join(page.text()))
+        self.assertTrue(start_game(page), "\n".join(page.text()))
 
     def check_layout(self, page):
         """The canvas is whole cells of whole pixels, the largest that fit the tab, centred in it."""
@@ -72,9 +85,6 @@ class GroceryInABrowser(unittest.TestCase):
                         "a larger cell would have fitted: %r" % size)
         self.assertEqual((left, top), ((stage_w - width) // 2, (stage_h - height) // 2))
         return cw, ch
-
-    def playing(self, page):
-        return page.shows("FAILS:")
 
     def order(self, page):
         """The three items of the order sheet, read off the page's screen."""
@@ -178,7 +188,7 @@ class GroceryInABrowser(unittest.TestCase):
             raw.send(message)
         time.sleep(2)
         self.assertTrue(watcher.shows(START_SCREEN), "\n".join(watcher.text()))
-        self.assertFalse(self.playing(watcher))
+        self.assertFalse(playing(watcher))
         raw.close()
 
         # The player's tab closes: the watcher plays, with keys and a drag.
@@ -190,6 +200,45 @@ class GroceryInABrowser(unittest.TestCase):
         self.start_game(watcher)
         self.carry(watcher, 2)
         self.assertTrue(wait_for(lambda: "Carrots" in self.bag(watcher), 5), "\n".join(watcher.text()))
+        self.assertEqual(self.game.stop(signal.SIGTERM), 0, self.game.tail())
+
+
+class TokenInABrowser(unittest.TestCase):
+    """A game served on another address than 127.0.0.1 asks every request for its token."""
+
+    def setUp(self):
+        self.workdir = tempfile.mkdtemp(prefix="zp-web-token-")
+        # Another loopback address: nothing leaves the machine, but it is not 127.0.0.1.
+        self.game = webgame.Game(ARGS.game, ARGS.run_dir, self.workdir, "run", "zephel.log",
+                                 settings=["frame_time:33"], bind="127.0.0.2")
+        self.addCleanup(self.game.kill)
+        self.game.wait_serving()
+        self.driver = webgame.chromium(1100, 800)
+        self.addCleanup(self.driver.quit)
+
+    def test_every_request_without_the_token_is_refused_and_the_page_brings_it(self):
+        port, host = self.game.port, "127.0.0.2"
+        token = self.game.url.split("token=")[1]
+        for path in ("/", "/zephel.js", "/zephel.css", "/font", "/?token=" + "0" * len(token)):
+            with self.subTest(path):
+                request = b"GET %s HTTP/1.1\r\nHost: %s:%d\r\n\r\n" % (path.encode(), host.encode(), port)
+                self.assertEqual(webgame.http_status(port, request, host), 403)
+        with webgame.RawSocket(port, host=host) as refused:
+            self.assertEqual(refused.status, 403)
+        first = webgame.RawSocket(port, host=host, path="/socket?token=" + token)
+        self.assertTrue(first.accepted)
+
+        # The page carries the token to its script, its style, the font and the
+        # socket; it watches while the socket opened by hand plays.
+        page = webgame.Page(self.driver).open(self.game.url)
+        self.assertEqual(page.js("return zephel.font"), "ZephelGame")
+        self.assertEqual(page.js("return getComputedStyle(document.body).backgroundColor"), "rgb(0, 0, 0)")
+        self.assertEqual(page.role(), "spectator")
+        first.close()
+        self.assertTrue(wait_for(lambda: page.role() == "player", 10))
+        self.assertTrue(to_start_screen(page), "\n".join(page.text()))
+        self.assertTrue(start_game(page), "\n".join(page.text()))
+        self.assertEqual(page.undrawn_cells(), [])
         self.assertEqual(self.game.stop(signal.SIGTERM), 0, self.game.tail())
 
 

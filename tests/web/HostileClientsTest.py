@@ -98,8 +98,9 @@ class HostileClients(unittest.TestCase):
         rss_before = self.game.rss_kb()
 
         # A page of another site, and a request that is no HTTP at all.
-        self.assertEqual(RawSocket(port, origin="http://127.0.0.1.example:%d" % port).status, 403)
-        self.assertEqual(RawSocket(port, origin="http://127.0.0.1:%d" % (port + 1)).status, 403)
+        for origin in ("http://127.0.0.1.example:%d" % port, "http://127.0.0.1:%d" % (port + 1), ""):
+            with RawSocket(port, origin=origin) as refused:
+                self.assertEqual(refused.status, 403, origin)
         self.assertEqual(webgame.http_status(port, b"GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port), 200)
         for garbage in (os.urandom(8192), b"\x16\x03\x01\x02\x00" + os.urandom(512), b"GET " + b"A" * 100000):
             with socket.create_connection(("127.0.0.1", port), timeout=10) as s:

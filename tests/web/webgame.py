@@ -19,6 +19,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
 SERVING = "DisplayManager::startUp(): Serving the game at http://127.0.0.1:{port}/"
+SERVING_WITH_TOKEN = ("DisplayManager::startUp(): Serving the game at http://{host}:{port}/ to pages that bring the "
+                      "token printed on standard output")
 LOOP_LINE = re.compile(
     r"GameManager::shutDown\(\): loop: (\d+) passes, mean period ([\d.]+) ms, (\d+) over frame time, "
     r"longest ([\d.]+) ms")
@@ -51,9 +53,10 @@ class Game:
     """One game process with the web display, in a copy of its run directory.
 
     settings: "key:value" pairs that take the place of the same keys in the
-    copy's zp-config.txt."""
+    copy's zp-config.txt. bind: an address other than 127.0.0.1 to serve on,
+    where the game asks for a token."""
 
-    def __init__(self, program, run_dir, workdir, name, log_name, settings=(), args=(), env=None):
+    def __init__(self, program, run_dir, workdir, name, log_name, settings=(), args=(), env=None, bind=None):
         self.dir = os.path.join(workdir, name)
         shutil.copytree(run_dir, self.dir)
         # A game played in the build's run directory may have left a save there.
@@ -61,7 +64,10 @@ class Game:
             if os.path.exists(os.path.join(self.dir, leftover)):
                 os.remove(os.path.join(self.dir, leftover))
         self.port = free_port()
+        self.bind = bind
         settings = list(settings) + ["web_port:%d" % self.port, "logfile:" + log_name]
+        if bind:
+            settings.append("web_bind:" + bind)
         keys = {s.split(":", 1)[0] for s in settings}
         config = os.path.join(self.dir, "zp-config.txt")
         with open(config) as f:
@@ -73,20 +79,27 @@ class Game:
         for name_ in ("ZEPHEL_CONFIG", "ZEPHEL_LOG", "DISPLAY"):
             full_env.pop(name_, None)
         full_env.update({"ZEPHEL_DISPLAY": "web", "ALSOFT_DRIVERS": "null"})
-        preload = os.environ.get("ZP_GAME_PRELOAD", "")
-        if preload:
-            full_env["LD_PRELOAD"] = preload
         full_env.update(env or {})
         self.stderr_path = os.path.join(self.dir, "stderr.txt")
-        with open(self.stderr_path, "wb") as err:
+        self.stdout_path = os.path.join(self.dir, "stdout.txt")
+        with open(self.stderr_path, "wb") as err, open(self.stdout_path, "wb") as out:
             self.process = subprocess.Popen([program] + list(args), cwd=self.dir, env=full_env,
-                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
         self.url = "http://127.0.0.1:%d/" % self.port
 
     def wait_serving(self, seconds=90):
-        line = SERVING.format(port=self.port)
+        """Waits for the start-up line; with a token, the address to open comes from standard output."""
+        if self.bind:
+            line = SERVING_WITH_TOKEN.format(host=self.bind, port=self.port)
+        else:
+            line = SERVING.format(port=self.port)
         ok = wait_for(lambda: line in self.log() or self.process.poll() is not None, seconds)
         assert ok and self.process.poll() is None, "the game did not serve:\n" + self.tail()
+        if self.bind:
+            with open(self.stdout_path) as f:
+                printed = re.search(r"Open (http://\S+\?token=[0-9a-f]+)\n", f.read())
+            assert printed, "no address with a token on standard output"
+            self.url = printed.group(1)
         return self
 
     def log(self):
@@ -314,14 +327,14 @@ class RawSocket:
 
     GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
-    def __init__(self, port, origin=None, path="/socket", timeout=10):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    def __init__(self, port, origin=None, path="/socket", timeout=10, host="127.0.0.1"):
+        self.sock = socket.create_connection((host, port), timeout=timeout)
         self.buffer = b""
         key = base64.b64encode(os.urandom(16))
-        origin = origin if origin is not None else "http://127.0.0.1:%d" % port
-        request = ("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        origin = origin if origin is not None else "http://%s:%d" % (host, port)
+        request = ("GET %s HTTP/1.1\r\nHost: %s:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                    "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\nOrigin: %s\r\n\r\n"
-                   % (path, port, key.decode(), origin))
+                   % (path, host, port, key.decode(), origin))
         self.sock.sendall(request.encode())
         head = self._read_until(b"\r\n\r\n")
         self.status = int(head.split(b" ", 2)[1]) if head.startswith(b"HTTP/1.1 ") else 0
@@ -395,10 +408,16 @@ class RawSocket:
         except OSError:
             pass
 
+    def __enter__(self):
+        return self
 
-def http_status(port, request):
+    def __exit__(self, *exc):
+        self.close()
+
+
+def http_status(port, request, host="127.0.0.1"):
     """The status code the game answers a raw request with (0 when it closes without one)."""
-    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+    with socket.create_connection((host, port), timeout=10) as s:
         s.sendall(request)
         data = b""
         try:
