@@ -187,7 +187,8 @@ class GroceryInABrowser(unittest.TestCase):
         for message in ("kd KeyP", "t p", "ku KeyP", "md 0 40.5 7.5", "mu 0 40.5 7.5"):
             raw.send(message)
         time.sleep(2)
-        self.assertTrue(watcher.shows(START_SCREEN), "\n".join(watcher.text()))
+        # Still the start screen (its line of keys blinks; its motto does not).
+        self.assertTrue(watcher.shows("a grocery game for quick hands"), "\n".join(watcher.text()))
         self.assertFalse(playing(watcher))
         raw.close()
 
