@@ -24,6 +24,18 @@ BAG = (40, 7)
 AWAY = (70, 11)
 NAMES = ["Apples", "Bread", "Carrots", "Cheese", "Eggs", "Fish", "Milk"]
 START_SCREEN = "P : play        Q : quit"
+MOTTO = "a grocery game for quick hands"
+
+# Run in the page before anything is played: keeps what each audio element
+# was asked to play, and whether it loops.
+SPY_ON_AUDIO = """
+window.played = [];
+const play = HTMLMediaElement.prototype.play;
+HTMLMediaElement.prototype.play = function () {
+  window.played.push([new URL(this.src).pathname + new URL(this.src).search, this.loop]);
+  return play.call(this);
+};
+"""
 
 
 def centre(cell):
@@ -105,7 +117,13 @@ class GroceryInABrowser(unittest.TestCase):
         self.assertEqual(page.status(), "Playing")
         self.assertEqual(self.driver.title, "Zephel")
         big = self.check_layout(page)
-        self.to_start_screen(page)
+        page.js(SPY_ON_AUDIO)
+        # The start screen starts the music, which the page keeps quiet until
+        # it is used.
+        self.assertTrue(page.wait_text(MOTTO, 90), "\n".join(page.text()))
+        time.sleep(1)
+        self.assertEqual(page.js("return window.played"), [])
+        self.assertTrue(page.js("return !document.getElementById('sound-hint').classList.contains('hidden')"))
         self.assertEqual(page.undrawn_cells(), [])
         # A smaller tab: smaller cells, laid out again and drawn whole.
         self.driver.set_window_size(700, 500)
@@ -116,6 +134,14 @@ class GroceryInABrowser(unittest.TestCase):
         self.assertTrue(wait_for(lambda: page.js("return zephel.cellWidth") == big[0], 10))
 
         self.start_game(page)
+        # The key started the music, looping, from the game's server.
+        played = page.js("return window.played")
+        self.assertTrue(played and played[0][1] is True, played)
+        self.assertRegex(played[0][0], r"^/sound/\d+$")
+        self.assertTrue(page.js("return document.getElementById('sound-hint').classList.contains('hidden')"))
+        self.assertEqual(page.js("return fetch(arguments[0]).then(r => r.arrayBuffer())"
+                                 ".then(b => String.fromCharCode(...new Uint8Array(b.slice(0, 4))))", played[0][0]),
+                         "RIFF")
         self.assertTrue(page.wait_text("FAILS: 0/3", 5))
         self.assertTrue(page.wait_text("SCORE: 0", 5))
         # The fails panel's "0/3" is drawn in green on the canvas.
@@ -135,6 +161,9 @@ class GroceryInABrowser(unittest.TestCase):
                 self.assertNotEqual(self.bag(page), before)
         self.assertTrue(wait_for(lambda: self.game.count("Order filled correctly... +1 point! New score: 1") == 1,
                                  10), self.game.tail())
+        # Each pick-up and drop played a sound of its own, once.
+        sounds = [entry for entry in page.js("return window.played") if entry[1] is False]
+        self.assertGreaterEqual(len({url for url, _ in sounds}), 2, sounds)
         self.assertTrue(page.wait_text("SCORE: 1", 5), "\n".join(page.text()))
         # What the canvas shows is what the game sent, cell by cell.
         self.assertEqual(page.undrawn_cells(), [])
