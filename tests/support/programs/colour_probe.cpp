@@ -100,6 +100,8 @@ int main() {
   if (game_manager.startUp() != 0) {
     zp::LogManager::getInstance().writeLog("Error starting game manager!");
   } else {
+    // Tests read the log while it runs.
+    zp::LogManager::getInstance().setFlush(true);
     new ColourProbe;
     game_manager.run();
   }
