@@ -302,8 +302,13 @@
   // The sounds playing, by URL, so that the game can stop them.
   const playing = new Map();
 
+  // Only the game's own sound files: the token goes with every request.
+  function isSoundUrl(url) {
+    return typeof url === 'string' && /^\/sound\/[0-9]+$/.test(url);
+  }
+
   function playSound(message) {
-    if (typeof message.url !== 'string') return;
+    if (!isSoundUrl(message.url)) return;
     if (message.action === 'stop') {
       for (const audio of playing.get(message.url) || []) audio.pause();
       playing.delete(message.url);
@@ -322,7 +327,7 @@
   }
 
   function playMusic(message) {
-    if (typeof message.url !== 'string') return;
+    if (!isSoundUrl(message.url)) return;
     if (message.action === 'play') {
       state.music = { url: message.url, loop: message.loop !== false, playing: true };
     } else if (state.music !== null && state.music.url === message.url) {
