@@ -64,14 +64,18 @@ def start_game(page):
     return wait_for(started, 20, 0)
 
 
-class GroceryInABrowser(unittest.TestCase):
+class GameTab(unittest.TestCase):
+    """The game served, and a chromium to play it in."""
+
+    SCALE = None  # device pixels per CSS pixel, when not the browser's own
+
     def setUp(self):
         self.workdir = tempfile.mkdtemp(prefix="zp-web-")
         self.game = webgame.Game(ARGS.game, ARGS.run_dir, self.workdir, "run", "zephel.log",
                                  settings=["frame_time:33", "random_seed:4242"])
         self.addCleanup(self.game.kill)
         self.game.wait_serving()
-        self.driver = webgame.chromium(1100, 800)
+        self.driver = webgame.chromium(1100, 800, self.SCALE)
         self.addCleanup(self.driver.quit)
 
     def to_start_screen(self, page):
@@ -81,14 +85,18 @@ class GroceryInABrowser(unittest.TestCase):
         self.assertTrue(start_game(page), "\n".join(page.text()))
 
     def check_layout(self, page):
-        """The canvas is whole cells of whole pixels, the largest that fit the tab, centred in it."""
+        """The canvas is whole cells of whole device pixels, the largest that fit the tab, centred in it."""
         size = page.js("const c = document.getElementById('screen'), r = c.getBoundingClientRect(),"
-                       "s = document.getElementById('stage');"
+                       "s = document.getElementById('stage'), k = devicePixelRatio;"
                        "return [c.width, c.height, zephel.cellWidth, zephel.cellHeight, zephel.columns, zephel.rows,"
-                       "r.left, r.top, s.clientWidth, s.clientHeight];")
-        width, height, cw, ch, columns, rows, left, top, stage_w, stage_h = size
+                       "r.left * k, r.top * k, r.width * k, r.height * k,"
+                       "Math.floor(s.clientWidth * k), Math.floor(s.clientHeight * k), k];")
+        width, height, cw, ch, columns, rows, left, top, shown_w, shown_h, stage_w, stage_h, ratio = size
+        self.assertEqual(ratio, self.SCALE or 1)
         self.assertEqual((columns, rows), (80, 24))
         self.assertEqual((width, height), (columns * cw, rows * ch))
+        # Shown at its size: one canvas pixel on one device pixel.
+        self.assertEqual((shown_w, shown_h), (width, height))
         self.assertLessEqual(width, stage_w)
         self.assertLessEqual(height, stage_h)
         # The window's cell is 12.8 x 32 pixels.
@@ -97,6 +105,10 @@ class GroceryInABrowser(unittest.TestCase):
                         "a larger cell would have fitted: %r" % size)
         self.assertEqual((left, top), ((stage_w - width) // 2, (stage_h - height) // 2))
         return cw, ch
+
+    def start_game_from_the_splash(self, page):
+        self.to_start_screen(page)
+        self.start_game(page)
 
     def order(self, page):
         """The three items of the order sheet, read off the page's screen."""
@@ -111,6 +123,9 @@ class GroceryInABrowser(unittest.TestCase):
         page.drag(centre(BINS[item]), centre(BAG), half_way=(lambda: page.screenshot(shot)) if shot else None)
         page.move(centre(AWAY))
 
+
+
+class GroceryInABrowser(GameTab):
     def test_plays_with_drags_from_the_start_screen_to_game_over(self):
         page = webgame.Page(self.driver).open(self.game.url)
         self.assertEqual(page.role(), "player")
@@ -230,6 +245,21 @@ class GroceryInABrowser(unittest.TestCase):
         self.start_game(watcher)
         self.carry(watcher, 2)
         self.assertTrue(wait_for(lambda: "Carrots" in self.bag(watcher), 5), "\n".join(watcher.text()))
+        self.assertEqual(self.game.stop(signal.SIGTERM), 0, self.game.tail())
+
+
+class GroceryOnAHighDensityScreen(GameTab):
+    SCALE = 2
+
+    def test_two_device_pixels_a_pixel_draw_whole_cells_and_drags_land(self):
+        page = webgame.Page(self.driver).open(self.game.url)
+        cw, ch = self.check_layout(page)
+        self.assertGreater(ch, 32)
+        self.start_game_from_the_splash(page)
+        self.assertEqual(page.undrawn_cells(), [])
+        for item in (3, 5):
+            self.carry(page, item)
+            self.assertTrue(wait_for(lambda: NAMES[item] in self.bag(page), 5), "\n".join(page.text()))
         self.assertEqual(self.game.stop(signal.SIGTERM), 0, self.game.tail())
 
 

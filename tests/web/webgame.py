@@ -147,12 +147,15 @@ class Game:
 
 # ---- The browser ----
 
-def chromium(width=1100, height=800):
+def chromium(width=1100, height=800, scale=None):
+    """A headless chromium with a window of this size; scale: device pixels per CSS pixel."""
     options = webdriver.ChromeOptions()
     for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=%d,%d" % (width, height),
                 "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
                 "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"):
         options.add_argument(arg)
+    if scale:
+        options.add_argument("--force-device-scale-factor=%g" % scale)
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
