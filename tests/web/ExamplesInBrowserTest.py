@@ -123,7 +123,8 @@ class ExamplesInABrowser(unittest.TestCase):
         self.expect_ends_by_escape(client_page, client)
         # The server sees its rival leave and waits for a new one until Escape.
         on(server_tab)
-        self.assertTrue(server_page.wait_text("The rival left. Waiting for a new one", 30), "\n".join(server_page.text()))
+        self.assertTrue(server_page.wait_text("The rival left. Waiting for a new one", 30),
+                        "\n".join(server_page.text()))
         self.expect_ends_by_escape(server_page, server)
 
 

@@ -7,6 +7,7 @@
 import argparse
 import json
 import os
+import re
 import signal
 import socket
 import sys
@@ -29,6 +30,8 @@ class GoodClient(threading.Thread):
     def __init__(self, port):
         super().__init__(daemon=True)
         self.socket = RawSocket(port)
+        self.screen = webgame.Screen()
+        self.last_frame = time.monotonic()
         self.frames = 0
         self.texts = []
         self.error = None
@@ -39,7 +42,9 @@ class GoodClient(threading.Thread):
             while not self.stopping:
                 opcode, payload = self.socket.receive()
                 if opcode == 2:
+                    self.screen.apply(payload)
                     self.frames += 1
+                    self.last_frame = time.monotonic()
                 elif opcode == 1:
                     self.texts.append(json.loads(payload))
                 elif opcode == 8:
@@ -111,21 +116,26 @@ class HostileClients(unittest.TestCase):
                     answer = b""
                 self.assertTrue(answer == b"" or answer.startswith(b"HTTP/1.1 4"), answer[:80])
 
-        # Messages the page never sends close the connection; a spectator's each time.
+        # Messages the page never sends close the connection, each with its
+        # reason in the log.
         cases = [
-            ("binary", lambda ws: ws.send(b"kd KeyA", opcode=2)),
-            ("unknown", lambda ws: ws.send("jump 3")),
-            ("over 256 bytes", lambda ws: ws.send("t " + "a" * 300)),
-            ("a key with no code", lambda ws: ws.send("kd")),
-            ("a position not a number", lambda ws: ws.send("mm ten 3")),
+            ("binary", lambda ws: ws.send(b"kd KeyA", opcode=2), "binary message"),
+            ("unknown", lambda ws: ws.send("jump 3"), "unknown message 'jump 3'"),
+            ("over 256 bytes", lambda ws: ws.send("t " + "a" * 300), "message over 256 bytes"),
+            ("a key with no code", lambda ws: ws.send("kd"), "unknown message 'kd'"),
+            ("a position not a number", lambda ws: ws.send("mm ten 3"), "unknown message 'mm ten 3'"),
         ]
-        for name, act in cases:
+        for name, act, reason in cases:
             with self.subTest(name):
                 ws = RawSocket(port)
                 self.sockets.append(ws)
                 self.assertTrue(ws.accepted)
                 act(ws)
                 self.assertTrue(ws.closed_within(10), name + " was kept")
+                closed = re.compile(r"WebServer::poll\(\): Page \d+ closed: %s\. Players: 1, spectators: 0\."
+                                    % re.escape(reason))
+                self.assertTrue(wait_for(lambda: any(closed.fullmatch(line) for line in self.game.log()), 5),
+                                self.game.tail())
 
         # 100 MB in one message: the server must close before taking it all.
         big = RawSocket(port)
@@ -143,21 +153,33 @@ class HostileClients(unittest.TestCase):
         self.assertTrue(big.closed_within(10), "the 100 MB message was kept")
         self.assertLess(sent, 100 * 1024 * 1024, "the whole 100 MB was taken")
 
-        # A reader that never reads, while the game has plenty to send.
-        slow = socket.socket()
-        slow.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-        slow.settimeout(10)
-        slow.connect(("127.0.0.1", port))
+        # A reader that does not read, while the game has plenty to send: the
+        # game goes on, and what the reader gets once it reads is the screen.
+        slow = RawSocket(port, receive_buffer=4096)
         self.sockets.append(slow)
-        slow.sendall(("GET /socket HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                      "Origin: http://127.0.0.1:%d\r\n\r\n" % (port, port)).encode())
+        self.assertTrue(slow.accepted)
         frames_before = good.frames
         rss_slow = []
+        # An item carried about changes many cells a frame.
+        good.socket.send("mm 21.50 15.50")
+        time.sleep(0.2)
+        good.socket.send("md 0 21.50 15.50")
         for _ in range(4):
             good.wiggle(2)
             rss_slow.append(self.game.rss_kb())
-        self.assertGreater(good.frames, frames_before + 20, "the good client stopped getting frames")
+        good.socket.send("mu 0 70.50 5.50")
+        self.assertGreater(good.frames, frames_before + 20,
+                           "the good client stopped getting frames: %r" % good.error)
+        # Read now, the frames it gets catch up with the good client's screen.
+        slow_screen = webgame.Screen()
+        slow.sock.settimeout(1)
+
+        def caught_up():
+            opcode, payload = slow.receive()
+            if opcode == 2:
+                slow_screen.apply(payload)
+            return slow_screen.cells == good.screen.cells
+        self.assertTrue(wait_for(caught_up, 10, 0), "\n".join(slow_screen.text()))
 
         # 200 connections at once: half WebSockets, half requests left unfinished.
         crowd = []
@@ -173,14 +195,18 @@ class HostileClients(unittest.TestCase):
             except (ConnectionError, socket.timeout):
                 pass
         self.sockets.extend(crowd)
+        refused = re.compile(r"WebServer::poll\(\): Connection from 127\.0\.0\.1 refused: \d+ connections open\.")
+        self.assertTrue(any(refused.fullmatch(line) for line in self.game.log()), "no connection was refused")
         frames_before = good.frames
         good.wiggle(3)
-        self.assertGreater(good.frames, frames_before + 20, "the good client stopped getting frames")
+        self.assertGreater(good.frames, frames_before + 20,
+                           "the good client stopped getting frames: %r" % good.error)
         for s in crowd:
             s.close()
 
         # Still serving: the page, and a new spectator gets its hello and a whole screen.
-        self.assertEqual(webgame.http_status(port, b"GET /zephel.js HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port), 200)
+        request = b"GET /zephel.js HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % port
+        self.assertEqual(webgame.http_status(port, request), 200)
         late = RawSocket(port)
         self.sockets.append(late)
         self.assertTrue(late.accepted)

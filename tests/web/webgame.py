@@ -181,7 +181,10 @@ for (let y = 0; y < z.rows && bad.length < 20; y++) {
         inked++;
         // The nearest mix of paper and ink, and how far the pixel is from it.
         let num = 0, den = 0;
-        for (let i = 0; i < 3; i++) { num += (p[i] - paper[i]) * (cell.ink[i] - paper[i]); den += (cell.ink[i] - paper[i]) ** 2; }
+        for (let i = 0; i < 3; i++) {
+          num += (p[i] - paper[i]) * (cell.ink[i] - paper[i]);
+          den += (cell.ink[i] - paper[i]) ** 2;
+        }
         const a = den > 0 ? Math.min(1, Math.max(0, num / den)) : 0;
         let dist = 0;
         for (let i = 0; i < 3; i++) dist = Math.max(dist, Math.abs(p[i] - (paper[i] + a * (cell.ink[i] - paper[i]))));
@@ -263,8 +266,8 @@ class Page:
 
     # Real input: the browser's own pointer and keyboard events.
     def _point(self, cell):
-        rect = self.js("const r = document.getElementById('screen').getBoundingClientRect();"
-                       "return [r.left, r.top, zephel.cellWidth / devicePixelRatio, zephel.cellHeight / devicePixelRatio];")
+        rect = self.js("const r = document.getElementById('screen').getBoundingClientRect(), k = devicePixelRatio;"
+                       "return [r.left, r.top, zephel.cellWidth / k, zephel.cellHeight / k];")
         return int(rect[0] + cell[0] * rect[2]), int(rect[1] + cell[1] * rect[3])
 
     def move(self, cell):
@@ -330,8 +333,12 @@ class RawSocket:
 
     GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
-    def __init__(self, port, origin=None, path="/socket", timeout=10, host="127.0.0.1"):
-        self.sock = socket.create_connection((host, port), timeout=timeout)
+    def __init__(self, port, origin=None, path="/socket", timeout=10, host="127.0.0.1", receive_buffer=None):
+        self.sock = socket.socket()
+        if receive_buffer:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.settimeout(timeout)
+        self.sock.connect((host, port))
         self.buffer = b""
         key = base64.b64encode(os.urandom(16))
         origin = origin if origin is not None else "http://%s:%d" % (host, port)
@@ -391,14 +398,15 @@ class RawSocket:
         return first & 0x0F, self._read(length)
 
     def closed_within(self, seconds):
-        """Whether the server closes the connection (a close frame or end of stream) in time."""
+        """Whether the server closes the connection in time: its close frame answered, as a
+        client answers it, then the end of the stream."""
         self.sock.settimeout(seconds)
         end = time.monotonic() + seconds
         try:
             while time.monotonic() < end:
-                opcode, _ = self.receive()
+                opcode, payload = self.receive()
                 if opcode == 8:
-                    return True
+                    self.send(payload[:2], opcode=8)
         except (EOFError, ConnectionError):
             return True
         except socket.timeout:
@@ -416,6 +424,41 @@ class RawSocket:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Screen:
+    """A page's screen kept from the game's binary frames, as the page keeps it."""
+
+    def __init__(self):
+        self.columns = self.rows = 0
+        self.background = None
+        self.cells = []
+
+    def apply(self, frame):
+        kind, columns, rows = struct.unpack_from("<BHH", frame)
+        assert kind == 1, kind
+        if (columns, rows) != (self.columns, self.rows):
+            self.columns, self.rows = columns, rows
+            self.cells = [None] * (columns * rows)
+        self.background = frame[5:8]
+        at = 8
+        while at < len(frame):
+            first, count = struct.unpack_from("<IH", frame, at)
+            at += 6
+            for i in range(count):
+                self.cells[first + i] = frame[at:at + 10]
+                at += 10
+        assert at == len(frame), "a frame with %d bytes left over" % (len(frame) - at)
+
+    def text(self):
+        rows = []
+        for y in range(self.rows):
+            row = ""
+            for cell in self.cells[y * self.columns:(y + 1) * self.columns]:
+                code = int.from_bytes(cell[0:3], "little") if cell else 0
+                row += chr(code) if code else " "
+            rows.append(row)
+        return rows
 
 
 def http_status(port, request, host="127.0.0.1"):
