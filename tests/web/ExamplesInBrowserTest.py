@@ -7,6 +7,7 @@ import argparse
 import os
 import sys
 import tempfile
+import time
 import unittest
 
 from selenium.webdriver.common.keys import Keys
@@ -64,6 +65,19 @@ class ExamplesInABrowser(unittest.TestCase):
         page.keys(Keys.ARROW_RIGHT, Keys.ARROW_DOWN, pause=0.3)
         self.assertTrue(wait_for(lambda: self.at(page, 22, 9) == "@", 10), "\n".join(page.text()))
         self.assertEqual(self.at(page, 20, 8), "")
+        # A key held down repeats in the browser; the game hears one press,
+        # and the tab does not scroll.
+        page.js("window.kept = [];"
+                "window.addEventListener('keydown', e => kept.push([e.code, e.repeat, e.defaultPrevented]));")
+        key = {"key": "ArrowRight", "code": "ArrowRight", "windowsVirtualKeyCode": 39}
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(key, type="rawKeyDown"))
+        for _ in range(5):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(key, type="rawKeyDown", autoRepeat=True))
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(key, type="keyUp"))
+        self.assertEqual(page.js("return kept"), [["ArrowRight", False, True]] + [["ArrowRight", True, True]] * 5)
+        self.assertTrue(wait_for(lambda: self.at(page, 23, 9) == "@", 10), "\n".join(page.text()))
+        time.sleep(1)
+        self.assertEqual(page.find("@"), (23, 9))
         # Typed characters reach the game as text: capitals, a space.
         page.keys("Ana Li")
         self.assertTrue(page.wait_text("Name: Ana Li_", 10), "\n".join(page.text()))
