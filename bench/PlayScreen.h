@@ -9,6 +9,7 @@
 
 #include <zephel/core/GameManager.h>
 #include <zephel/events/EventKeyboard.h>
+#include <zephel/events/EventMouse.h>
 #include <zephel/events/EventStep.h>
 #include <zephel/input/InputManager.h>
 #include <zephel/resources/ResourceManager.h>
@@ -45,6 +46,21 @@ inline bool startPlayScreen(benchmark::State& state) {
   }
   built = true;
   return true;
+}
+
+// One step of play as the frame benchmarks draw it: the pointer crosses the
+// field a cell a step, over bins and empty ground, and the order's clock
+// runs down; the world is updated and drawn (not shown).
+inline void playStep(int step_count) {
+  zp::EventMouse moved;
+  moved.setMouseAction(zp::Mouse::MOVED);
+  moved.setMouseButton(zp::Mouse::UNDEFINED_MOUSE_BUTTON);
+  moved.setMousePosition(zp::Vector(static_cast<float>(5 + step_count % 70), static_cast<float>(10 + step_count % 8)));
+  zp::InputManager::getInstance().onEvent(&moved);
+  zp::EventStep step(step_count);
+  zp::GameManager::getInstance().onEvent(&step);
+  zp::WorldManager::getInstance().update();
+  zp::WorldManager::getInstance().draw();
 }
 
 }  // namespace zp_bench

@@ -130,22 +130,10 @@ BENCHMARK(BM_PlayScreenFirstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_TypicalPlayFrame(benchmark::State& state) {
   if (!startTerminal(state) || !startPlayScreen(state)) return;
-  zp::WorldManager& world_manager = zp::WorldManager::getInstance();
   size_t bytes = 0;
   int step_count = 31;
   for (auto _ : state) {
-    // The pointer crosses the field a cell a frame, over bins and empty
-    // ground; the order's clock runs down.
-    zp::EventMouse moved;
-    moved.setMouseAction(zp::Mouse::MOVED);
-    moved.setMouseButton(zp::Mouse::UNDEFINED_MOUSE_BUTTON);
-    moved.setMousePosition(
-        zp::Vector(static_cast<float>(5 + step_count % 70), static_cast<float>(10 + step_count % 8)));
-    zp::InputManager::getInstance().onEvent(&moved);
-    zp::EventStep step(step_count++);
-    zp::GameManager::getInstance().onEvent(&step);
-    world_manager.update();
-    world_manager.draw();
+    zp_bench::playStep(step_count++);
     bytes += presentAndDrain(state);
   }
   report(state, bytes);

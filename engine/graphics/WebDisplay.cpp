@@ -128,6 +128,8 @@ int WebDisplay::open(const Config& config, const Layout& new_layout, sf::Color n
         const char* verb = action == AudioTap::MUSIC_PLAY ? "play" : action == AudioTap::MUSIC_PAUSE ? "pause" : "stop";
         message = "{\"type\":\"music\",\"url\":" + jsonString(url) + ",\"action\":\"" + verb + "\",\"loop\":" +
                   (loop ? "true" : "false") + "}";
+        // A page that comes later hears the music that plays then.
+        music = action == AudioTap::MUSIC_PLAY ? message : "";
         break;
       }
     }
@@ -138,6 +140,9 @@ int WebDisplay::open(const Config& config, const Layout& new_layout, sf::Color n
   address = "http://" + host + ":" + std::to_string(server.getPort()) + "/";
   if (token.empty()) {
     log_manager.writeLog("DisplayManager::startUp(): Serving the game at %s", address.c_str());
+    // Whoever started the game from a shell sees where to point the browser.
+    std::printf("Open %s\n", address.c_str());
+    std::fflush(stdout);
   } else {
     // The token is a secret: it goes to the one who started the game, not to
     // the log file.
@@ -263,6 +268,7 @@ void WebDisplay::onRole(unsigned page, bool player, bool hello) {
                   ",\"rows\":" + std::to_string(layout.rows) + "," + sizes + ",\"font\":\"/font\",\"title\":" +
                   jsonString(layout.title) + "}",
               false);
+  if (!music.empty()) server.send(page, music, false);
 }
 
 void WebDisplay::markAll() {
@@ -283,6 +289,7 @@ void WebDisplay::close() {
   server.on_role = nullptr;
   server.stop();
   pages.clear();
+  music.clear();
   grid.close();
   previous.clear();
   changed.clear();

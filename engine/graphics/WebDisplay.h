@@ -81,6 +81,8 @@ class WebDisplay : public DisplayBackend {
   sf::Color background;
   std::string token;
   std::string address;
+  // The message of the music playing, for pages that connect while it does.
+  std::string music;
   bool opened;
 
   // Sends the hello (a new page) or the news that it plays now.

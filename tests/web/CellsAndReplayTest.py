@@ -20,53 +20,14 @@ from webgame import wait_for  # noqa: E402
 
 ARGS = None
 
-# Run in the page: the cells the game wrote (arguments[0], by row) against
-# the canvas. A blank cell is its paper only; a drawn one has pixels off its
-# paper, each a mix of its paper and its ink; the right half of a wide
-# character is drawn with its left. The first faults, as text.
-CHECK_AGAINST_GAME = """
-const cells = arguments[0], background = arguments[1];
-const z = window.zephel, c = document.getElementById('screen');
-const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-const cw = z.cellWidth, ch = z.cellHeight, bad = [];
-const at = (x, y) => cells[y * z.columns + x];
-for (let y = 0; y < z.rows && bad.length < 20; y++) {
-  for (let x = 0; x < z.columns && bad.length < 20; x++) {
-    const cell = at(x, y);
-    if (cell.tail) continue;
-    const paper = cell.paper || background;
-    const span = x + 1 < z.columns && at(x + 1, y).tail ? 2 : 1;
-    let inked = 0, off = 0;
-    for (let py = y * ch; py < (y + 1) * ch; py++) {
-      for (let px = x * cw; px < (x + span) * cw; px++) {
-        const k = (py * c.width + px) * 4, p = [d[k], d[k + 1], d[k + 2]];
-        if (p[0] === paper[0] && p[1] === paper[1] && p[2] === paper[2]) continue;
-        inked++;
-        let num = 0, den = 0;
-        for (let i = 0; i < 3; i++) { num += (p[i] - paper[i]) * (cell.ink[i] - paper[i]); den += (cell.ink[i] - paper[i]) ** 2; }
-        const a = den > 0 ? Math.min(1, Math.max(0, num / den)) : 0;
-        let dist = 0;
-        for (let i = 0; i < 3; i++) dist = Math.max(dist, Math.abs(p[i] - (paper[i] + a * (cell.ink[i] - paper[i]))));
-        if (dist > 12) off++;
-      }
-    }
-    const blank = cell.ch === 0 || cell.ch === 32;
-    if (blank && inked > 0) bad.push(x + ',' + y + ': ' + inked + ' pixels not its paper');
-    else if (!blank && cell.ch > 32 && inked === 0) bad.push(x + ',' + y + ': U+' + cell.ch.toString(16) + ' not drawn');
-    else if (off > 0) bad.push(x + ',' + y + ': U+' + cell.ch.toString(16) + ' has ' + off + ' pixels neither ink nor paper');
-  }
-}
-return bad;
-"""
-
-
 def read_cells(path):
     """The cells the probe wrote: {ch, ink, paper (None for the screen's), tail} by row."""
     cells = []
     with open(path) as f:
         for line in f:
             v = [int(n) for n in line.split()]
-            cells.append({"ch": v[2], "ink": v[3:6], "paper": v[6:9] if v[9] else None, "tail": bool(v[10])})
+            cells.append({"ch": chr(v[2]) if v[2] else "", "ink": v[3:6], "paper": v[6:9] if v[9] else None,
+                          "tail": bool(v[10])})
     return cells
 
 
@@ -93,6 +54,9 @@ class CellsAndReplay(unittest.TestCase):
                              settings=["window_background_color:#203040"], env={"ZP_PROBE_CELLS": cells_path})
         self.addCleanup(probe.kill)
         probe.wait_serving()
+        # Started from a shell, the game says where to point the browser.
+        with open(probe.stdout_path) as f:
+            self.assertEqual(f.read(), "Open http://127.0.0.1:%d/\n" % probe.port)
         page = webgame.Page(self.driver).open(probe.url)
         self.assertTrue(page.wait_text("ready", 30), "\n".join(page.text()))
         self.assertTrue(wait_for(lambda: os.path.exists(cells_path), 30), probe.tail())
@@ -101,8 +65,10 @@ class CellsAndReplay(unittest.TestCase):
         # The screen holds; the page has had its last frame once it shows the line.
         self.assertTrue(wait_for(lambda: page.js("return zephel.cell(0, 1).ch") == "r", 10))
         self.assertEqual(page.js("return zephel.background"), [0x20, 0x30, 0x40])
-        faults = page.js(CHECK_AGAINST_GAME, cells, [0x20, 0x30, 0x40])
-        self.assertEqual(faults, [])
+        # A blank cell is its paper only; a drawn one has pixels off its
+        # paper, each a mix of its paper and its ink; the right half of a wide
+        # character is drawn with its left.
+        self.assertEqual(page.undrawn_cells(cells, [0x20, 0x30, 0x40]), [])
         # The probe's rows of 24-bit pairs: each cell's own paper, exactly.
         for x, y in ((0, 2), (40, 12), (79, 23)):
             cell = cells[y * 80 + x]
@@ -113,7 +79,7 @@ class CellsAndReplay(unittest.TestCase):
             self.assertEqual(corner, cell["paper"], (x, y))
         # Faults are found: the same check against cells shifted by one row fails.
         shifted = cells[80:] + cells[:80]
-        self.assertNotEqual(page.js(CHECK_AGAINST_GAME, shifted, [0x20, 0x30, 0x40]), [])
+        self.assertNotEqual(page.undrawn_cells(shifted, [0x20, 0x30, 0x40]), [])
         probe.stop()
 
     def test_a_game_played_in_a_tab_replays_headless_to_the_same_lines(self):

@@ -159,20 +159,24 @@ def chromium(width=1100, height=800, scale=None):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-# Run in the page: the canvas against the page's own model, cell by cell. A
+# Run in the page: the canvas against the page's own model (or the cells
+# given, arguments[0], on the background arguments[1]), cell by cell. A
 # blank cell must be its paper exactly; a cell with a character must have ink
 # on it, and every pixel a mix of its paper and its ink (antialiased edges).
 # Returns the cells that fail, at most 20, as "x,y: why".
 CHECK_DRAWN = """
 const z = window.zephel, c = document.getElementById('screen');
+const given = arguments[0] || null, background = arguments[1] || z.background;
+const cellAt = (x, y) => given ? given[y * z.columns + x] : z.cell(x, y);
+const rightHalf = (x, y) => x < z.columns && (given ? given[y * z.columns + x].tail : z.isRightHalf(x, y));
 const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
 const cw = z.cellWidth, ch = z.cellHeight, bad = [];
 for (let y = 0; y < z.rows && bad.length < 20; y++) {
   for (let x = 0; x < z.columns && bad.length < 20; x++) {
-    const cell = z.cell(x, y);
-    if (z.isRightHalf(x, y)) continue;
-    const paper = cell.paper || z.background;
-    const span = z.isRightHalf(x + 1, y) ? 2 : 1;
+    const cell = cellAt(x, y);
+    if (rightHalf(x, y)) continue;
+    const paper = cell.paper || background;
+    const span = rightHalf(x + 1, y) ? 2 : 1;
     let inked = 0, off = 0;
     for (let py = y * ch; py < (y + 1) * ch; py++) {
       for (let px = x * cw; px < (x + span) * cw; px++) {
@@ -306,8 +310,10 @@ class Page:
             time.sleep(pause)
 
     # What the canvas shows.
-    def undrawn_cells(self):
-        return self.js(CHECK_DRAWN)
+    def undrawn_cells(self, cells=None, background=None):
+        """The cells the canvas does not show as they are: the page's own, or
+        those given ({ch, ink, paper or None, tail} by row) on that background."""
+        return self.js(CHECK_DRAWN, cells, background)
 
     def count_colour(self, x0, y0, x1, y1, rgb):
         return self.js(COUNT_COLOUR, x0, y0, x1, y1, list(rgb))

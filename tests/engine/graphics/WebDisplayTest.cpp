@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <zephel/audio/Music.h>
 #include <zephel/audio/Sound.h>
 #include <zephel/core/Config.h>
 #include <zephel/events/EventKeyboard.h>
@@ -148,11 +149,14 @@ class WebDisplayTest : public zp_test::WorldFixture {
   // Opens a page and waits for its hello and first frame.
   void openPage(WebClient& client, Model& model) {
     ASSERT_TRUE(client.openSocket(port));
-    ASSERT_TRUE(passUntil([&] { return client.messages.size() >= 2; }, {&client}));
+    const auto frame = [&] {
+      return std::find_if(client.messages.begin(), client.messages.end(),
+                          [](const WebClient::Message& m) { return m.opcode == 2; });
+    };
+    ASSERT_TRUE(passUntil([&] { return frame() != client.messages.end(); }, {&client}));
     ASSERT_EQ(client.status(), 101);
     ASSERT_EQ(client.messages[0].opcode, 1);
-    ASSERT_EQ(client.messages[1].opcode, 2);
-    ASSERT_TRUE(model.apply(client.messages[1].payload));
+    ASSERT_TRUE(model.apply(frame()->payload));
   }
 
   // The screen every pass draws: ASCII, 24-bit ink, a background of its own,
@@ -163,6 +167,16 @@ class WebDisplayTest : public zp_test::WorldFixture {
     display.drawText(zp::Vector(2, 1), "Zephel \u4e16\u754c \U0001F600", zp::ALIGN_LEFT, zp::Rgba(10, 200, 30),
                      zp::Rgba());
     display.drawCharacter(zp::Vector(79, 23), U'@', zp::Rgba(255, 255, 255), zp::Rgba(90, 0, 90));
+  }
+
+  // A screen whose every cell differs from the frame's before.
+  static void drawEveryCell(int frame) {
+    zp::DisplayManager& display = zp::DisplayManager::getInstance();
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 80; x++)
+        display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
+                              static_cast<char32_t>(U'!' + (frame + x + y) % 90), zp::Rgba(200, 200, 200),
+                              zp::Rgba(static_cast<unsigned char>(frame % 256), 0, 0));
   }
 
   zp::WebDisplay* web = nullptr;
@@ -203,15 +217,8 @@ TEST_F(WebDisplayTest, APageGetsTheWholeScreenThenOnlyWhatChangedAndNothingWhenN
 
 TEST_F(WebDisplayTest, APageThatFallsBehindGetsTheLatestScreenNotAQueueOfOldOnes) {
   int frame = 0;
-  scene = [&] {
-    // Every cell changes every pass.
-    zp::DisplayManager& display = zp::DisplayManager::getInstance();
-    for (int y = 0; y < 24; y++)
-      for (int x = 0; x < 80; x++)
-        display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
-                              static_cast<char32_t>(U'!' + (frame + x + y) % 90), zp::Rgba(200, 200, 200),
-                              zp::Rgba(static_cast<unsigned char>(frame % 256), 0, 0));
-  };
+  // Every cell changes every pass.
+  scene = [&] { drawEveryCell(frame); };
   pass();
   WebClient client;
   Model model;
@@ -221,15 +228,7 @@ TEST_F(WebDisplayTest, APageThatFallsBehindGetsTheLatestScreenNotAQueueOfOldOnes
   for (frame = 1; frame <= 1000; frame++) pass();
   const int passes = frame - 1;
   // Reading again, it is sent what it has not seen, and catches up.
-  scene = [&] {
-    frame = passes;
-    zp::DisplayManager& display = zp::DisplayManager::getInstance();
-    for (int y = 0; y < 24; y++)
-      for (int x = 0; x < 80; x++)
-        display.drawCharacter(zp::Vector(static_cast<float>(x), static_cast<float>(y)),
-                              static_cast<char32_t>(U'!' + (frame + x + y) % 90), zp::Rgba(200, 200, 200),
-                              zp::Rgba(static_cast<unsigned char>(frame % 256), 0, 0));
-  };
+  scene = [&] { drawEveryCell(passes); };
   size_t seen = 2;
   ASSERT_TRUE(passUntil(
       [&] {
@@ -503,6 +502,20 @@ TEST_F(WebDisplayTest, ASoundTheGamePlaysIsPlayedInThePagesFromTheFileServed) {
   ASSERT_TRUE(passUntil([&] { return fetch.isClosed(); }, {&fetch}));
   EXPECT_EQ(fetch.status(), 200);
   EXPECT_EQ(fetch.body(), zp_test::readFile(file));
+
+  // Music that plays when a page comes is heard there; stopped, it is not.
+  zp::Music music;
+  ASSERT_EQ(music.load(std::string(run_dir) + "/sounds/main-music.wav"), 0);
+  music.play(true);
+  WebClient late;
+  Model late_model;
+  openPage(late, late_model);
+  EXPECT_EQ(late.messages[1].payload, "{\"type\":\"music\",\"url\":\"/sound/2\",\"action\":\"play\",\"loop\":true}");
+  music.stop();
+  WebClient later;
+  Model later_model;
+  openPage(later, later_model);
+  EXPECT_EQ(later.messages[1].opcode, 2);
 }
 
 }  // namespace
