@@ -134,9 +134,7 @@ class GroceryInABrowser(GameTab):
         big = self.check_layout(page)
         page.js(SPY_ON_AUDIO)
         # The start screen starts the music, which the page keeps quiet until
-        # it is used. A page that came after the music started does not hear
-        # of it (on a busy machine the splash may be over by then).
-        heard_music = not page.shows(MOTTO)
+        # it is used (a page that comes after it started is told with its hello).
         self.assertTrue(page.wait_text(MOTTO, 90), "\n".join(page.text()))
         time.sleep(1)
         self.assertEqual(page.js("return window.played"), [])
@@ -153,12 +151,9 @@ class GroceryInABrowser(GameTab):
         self.start_game(page)
         # The key started the music, looping, from the game's server.
         self.assertTrue(page.js("return document.getElementById('sound-hint').classList.contains('hidden')"))
-        if heard_music:
-            played = page.js("return window.played")
-            self.assertTrue(played and played[0][1] is True, played)
-            self.assertRegex(played[0][0], r"^/sound/\d+$")
-        else:
-            print("The page came after the music started: its start is not checked.")
+        played = page.js("return window.played")
+        self.assertTrue(played and played[0][1] is True, played)
+        self.assertRegex(played[0][0], r"^/sound/\d+$")
         self.assertTrue(page.wait_text("FAILS: 0/3", 5))
         self.assertTrue(page.wait_text("SCORE: 0", 5))
         # The fails panel's "0/3" is drawn in green on the canvas.
