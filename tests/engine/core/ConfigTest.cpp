@@ -400,6 +400,8 @@ TEST_F(ConfigFile, TheDisplayIsTheWindowUnlessTheFileOrTheEnvironmentSaysTermina
       {"display:terminal,\n", "", "terminal", nullptr},  // set but empty: the file decides
       {"display:terminal,\n", "tty", "terminal", "loadConfig(): Unsupported display 'tty' in ZEPHEL_DISPLAY"},
       {"headless:true,\ndisplay:terminal,\n", nullptr, "terminal", nullptr},
+      {"display:web,\n", nullptr, "web", nullptr},
+      {"display:terminal,\n", "web", "web", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " / " + (c.env != nullptr ? c.env : "(unset)"));
@@ -413,6 +415,44 @@ TEST_F(ConfigFile, TheDisplayIsTheWindowUnlessTheFileOrTheEnvironmentSaysTermina
     unsetenv("ZEPHEL_DISPLAY");
     EXPECT_EQ(zp::Config::getInstance().getDisplay(), c.display);
     EXPECT_EQ(zp::Config::getInstance().getTerminal(), std::string(c.display) == "terminal");
+    std::vector<std::string> expected;
+    if (c.message != nullptr) expected.push_back(c.message);
+    EXPECT_EQ(messagesSince(before), expected);
+  }
+}
+
+TEST_F(ConfigFile, TheWebPortIsAPortFromTheFileOrTheEnvironmentAndTheBindTheLoopbackUnlessNamed) {
+  // File's lines, ZEPHEL_WEB_PORT (null: unset), the port and address taken, what is logged.
+  const struct {
+    const char* file;
+    const char* env;
+    int port;
+    const char* bind;
+    const char* message;
+  } cases[] = {
+      {"", nullptr, 8080, "127.0.0.1", nullptr},
+      {"web_port:8081,\nweb_bind:0.0.0.0,\n", nullptr, 8081, "0.0.0.0", nullptr},
+      {"web_port:0,\n", nullptr, 0, "127.0.0.1", nullptr},
+      {"web_port:65535,\n", nullptr, 65535, "127.0.0.1", nullptr},
+      {"web_port:65536,\n", nullptr, 8080, "127.0.0.1", "loadConfig(): Unsupported web port '65536'"},
+      {"web_port:80a,\n", nullptr, 8080, "127.0.0.1", "loadConfig(): Unsupported web port '80a'"},
+      {"web_port:-1,\n", nullptr, 8080, "127.0.0.1", "loadConfig(): Unsupported web port '-1'"},
+      {"web_port:8081,\n", "9000", 9000, "127.0.0.1", nullptr},
+      {"web_port:8081,\n", "", 8081, "127.0.0.1", nullptr},  // set but empty: the file decides
+      {"web_port:8081,\n", "http", 8081, "127.0.0.1", "loadConfig(): Unsupported web port 'http' in ZEPHEL_WEB_PORT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " / " + (c.env != nullptr ? c.env : "(unset)"));
+    zp::Config::getInstance().reset();
+    if (c.env != nullptr)
+      setenv("ZEPHEL_WEB_PORT", c.env, 1);
+    else
+      unsetenv("ZEPHEL_WEB_PORT");
+    const size_t before = messages().size();
+    load(c.file);
+    unsetenv("ZEPHEL_WEB_PORT");
+    EXPECT_EQ(zp::Config::getInstance().getWebPort(), c.port);
+    EXPECT_EQ(zp::Config::getInstance().getWebBind(), c.bind);
     std::vector<std::string> expected;
     if (c.message != nullptr) expected.push_back(c.message);
     EXPECT_EQ(messagesSince(before), expected);

@@ -485,6 +485,26 @@ TEST_F(WebDisplayTest, ListeningBeyondTheLoopbackAsksEveryRequestForTheTokenAndK
   EXPECT_TRUE(logged("WebServer::poll(): Refused a request without the token from 127.0.0.1 (403)."));
 }
 
+TEST_F(WebDisplayTest, APortTakenOrAnAddressThatIsNoneRefusesTheStartWithALine) {
+  const std::string taken = std::to_string(port);
+  const struct {
+    std::string config;
+    std::string line;
+  } cases[] = {
+      {"display:web,web_port:" + taken + ",",
+       "WebServer::start(): Error! Cannot listen on 127.0.0.1 port " + taken + ": Address already in use."},
+      {"display:web,web_port:0,web_bind:999.1.1.1,",
+       "WebServer::start(): Error! Cannot listen on '999.1.1.1' port 0: Invalid argument."},
+  };
+  // The running display holds its port while another tries it.
+  zp::WebDisplay other;
+  for (const auto& c : cases) {
+    zp::Config::getInstance().loadConfig(c.config);
+    EXPECT_EQ(other.open(zp::Config::getInstance(), zp::WebDisplay::Layout(), sf::Color::Black, ""), -1);
+    EXPECT_EQ(messages().back(), c.line);
+  }
+}
+
 TEST_F(WebDisplayTest, ASoundTheGamePlaysIsPlayedInThePagesFromTheFileServed) {
   const char* run_dir = std::getenv("ZP_RUN_DIR");
   ASSERT_NE(run_dir, nullptr);
