@@ -188,14 +188,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     reading = false;
     if (done) return;
     if (ec) {
-      if (ec == websocket::error::message_too_big || ec == http::error::buffer_overflow)
-        server.closed(page, "message over " + std::to_string(server.options.max_message) + " bytes");
-      else if (ec == websocket::error::bad_frame_payload)
-        server.closed(page, "text that is not UTF-8");
-      else if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset)
-        server.closed(page, "the page left");
-      else
-        server.closed(page, ec.message());
+      server.closed(page, reasonOf(ec));
       return;
     }
     if (!socket_stream.got_text()) {
@@ -228,7 +221,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
       self->writing = false;
       if (self->done) return;
       if (ec) {
-        self->server.closed(self->page, ec == websocket::error::closed ? "the page left" : ec.message());
+        self->server.closed(self->page, self->reasonOf(ec));
         return;
       }
       self->server.bytes_sent += sent;
@@ -236,6 +229,17 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
       self->outbox.pop_front();
       self->write();
     });
+  }
+
+  // Why the connection ended, for the log line.
+  std::string reasonOf(beast::error_code ec) const {
+    if (ec == websocket::error::message_too_big || ec == http::error::buffer_overflow)
+      return "message over " + std::to_string(server.options.max_message) + " bytes";
+    if (ec == websocket::error::bad_frame_payload) return "text that is not UTF-8";
+    if (ec == websocket::error::closed || ec == asio::error::eof || ec == asio::error::connection_reset ||
+        ec == asio::error::not_connected || ec == asio::error::broken_pipe || ec == asio::error::connection_aborted)
+      return "the page left";
+    return ec.message();
   }
 
   // Ends the connection at once: no closing handshake with a page that
