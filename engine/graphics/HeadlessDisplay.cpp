@@ -32,10 +32,9 @@ bool HeadlessDisplay::open(int new_columns, int new_rows) {
 }
 
 int HeadlessDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) {
-  // The nearest cell, as a terminal shows it.
-  const float x = std::floor(view_position.getX() + 0.5f);
-  const float y = std::floor(view_position.getY() + 0.5f);
-  if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(columns) && y < static_cast<float>(rows))) return -1;
+  int x = 0;
+  int y = 0;
+  if (!cellOf(view_position, x, y)) return -1;
   const size_t column = static_cast<size_t>(x);
   const size_t index = static_cast<size_t>(y) * static_cast<size_t>(columns) + column;
   const bool wide = columnsOf(ch) == 2;
@@ -47,6 +46,17 @@ int HeadlessDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color 
   put(index, Cell{ch, ink, paper, true, false});
   if (wide) put(index + 1, Cell{0, ink, paper, true, true});
   return -1;
+}
+
+bool HeadlessDisplay::cellOf(Vector view_position, int& x, int& y) const {
+  // The nearest cell, as a terminal shows it.
+  const float column = std::floor(view_position.getX() + 0.5f);
+  const float row = std::floor(view_position.getY() + 0.5f);
+  if (!(column >= 0.0f && row >= 0.0f && column < static_cast<float>(columns) && row < static_cast<float>(rows)))
+    return false;
+  x = static_cast<int>(column);
+  y = static_cast<int>(row);
+  return true;
 }
 
 void HeadlessDisplay::put(size_t index, const Cell& cell) {

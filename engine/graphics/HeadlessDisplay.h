@@ -36,6 +36,10 @@ class HeadlessDisplay : public DisplayBackend {
   /// the next cell too; a character drawn over half of a wide one leaves a
   /// space in its other half. Always -1.
   int drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) override;
+  /// The cell a character drawn at the position goes into (the nearest:
+  /// half-way rounds to the right and down): true with its column and row,
+  /// false when it is off the screen.
+  bool cellOf(Vector view_position, int& x, int& y) const;
   /// Shapes are not kept.
   void drawShape(const sf::Shape& shape) override;
   /// The cells drawn since the last frame become those shown; the next frame

@@ -1,7 +1,6 @@
 #include "graphics/WebDisplay.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -158,11 +157,9 @@ int WebDisplay::open(const Config& config, const Layout& new_layout, sf::Color n
 
 int WebDisplay::drawCharacter(Vector view_position, char32_t ch, sf::Color ink, sf::Color paper) {
   grid.drawCharacter(view_position, ch, ink, paper);
-  // On the screen when its nearest cell is, as the grid rounds.
-  const float x = std::floor(view_position.getX() + 0.5f);
-  const float y = std::floor(view_position.getY() + 0.5f);
-  return x >= 0.0f && y >= 0.0f && x < static_cast<float>(layout.columns) && y < static_cast<float>(layout.rows) ? 0
-                                                                                                              : -1;
+  int x = 0;
+  int y = 0;
+  return grid.cellOf(view_position, x, y) ? 0 : -1;
 }
 
 void WebDisplay::drawShape(const sf::Shape&) {}

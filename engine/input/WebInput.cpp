@@ -107,16 +107,6 @@ std::vector<std::string> wordsOf(const std::string& text) {
   return words;
 }
 
-// What a page sent, made safe for a log line.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (out.size() >= 24) return out + "...";
-    out += (c >= 32 && c < 127) ? c : '?';
-  }
-  return out;
-}
-
 WebServer* serverOf() {
   WebDisplay* p_web = dynamic_cast<WebDisplay*>(DisplayManager::getInstance().getBackend());
   return p_web != nullptr ? &p_web->getServer() : nullptr;
@@ -234,7 +224,7 @@ void WebInput::getInput(InputManager& manager) {
   for (const WebServer::Message& message : p_server->takeMessages()) {
     const bool from_player = message.player && message.page == player;
     if (!apply(message.text, from_player, manager))
-      p_server->close(message.page, "unknown message '" + shown(message.text) + "'");
+      p_server->close(message.page, "unknown message '" + WebServer::printable(message.text, 24) + "'");
   }
   EventMouse held;
   held.setMouseAction(Mouse::PRESSED);

@@ -41,19 +41,6 @@ constexpr std::streamoff FILE_BYTES = 64 * 1024 * 1024;
 constexpr int HANDLERS_PER_POLL = 2000;
 constexpr std::chrono::microseconds POLL_TIME(3000);
 
-// Text from outside made safe for one log line: printable ASCII, short.
-std::string printable(const std::string& text, size_t most = 40) {
-  std::string out;
-  for (char c : text) {
-    if (out.size() >= most) {
-      out += "...";
-      break;
-    }
-    out += (c >= 32 && c < 127) ? c : '?';
-  }
-  return out;
-}
-
 // Compares without stopping at the first difference, so that the time taken
 // tells nothing about the token.
 bool sameSecret(const std::string& a, const std::string& b) {
@@ -344,7 +331,8 @@ void WebServer::Impl::answer(std::shared_ptr<HttpSession> session, http::request
   const std::string path = target.substr(0, target.find('?'));
   const std::string host(request[http::field::host]);
   if (!hostAllowed(host)) {
-    logLine("WebServer::poll(): Refused a request for host '%s' from %s (403).", printable(host), session->address);
+    logLine("WebServer::poll(): Refused a request for host '%s' from %s (403).", WebServer::printable(host),
+            session->address);
     session->reply(http::status::forbidden, "text/plain", "Forbidden\n");
     return;
   }
@@ -361,7 +349,7 @@ void WebServer::Impl::answer(std::shared_ptr<HttpSession> session, http::request
     }
     if (origin != "http://" + host) {
       logLine("WebServer::poll(): Refused a socket from %s: origin '%s' is not the page's (403).", session->address,
-          printable(origin));
+          WebServer::printable(origin));
       session->reply(http::status::forbidden, "text/plain", "Forbidden\n");
       return;
     }
@@ -425,6 +413,15 @@ void WebServer::Impl::closed(unsigned page, const std::string& why) {
   if (promoted != 0 && owner.on_role) owner.on_role(promoted, true);
 }
 
+std::string WebServer::printable(const std::string& text, size_t most) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= most) return out + "...";
+    out += (c >= 32 && c < 127) ? c : '?';
+  }
+  return out;
+}
+
 WebServer::WebServer() : p_impl(new Impl(*this)) {}
 
 WebServer::~WebServer() { stop(); }
@@ -441,7 +438,7 @@ int WebServer::start(const Options& options) {
   const asio::ip::address address = asio::ip::make_address(options.bind, ec);
   if (ec || options.port < 0 || options.port > 65535) {
     LogManager::getInstance().writeLog("WebServer::start(): Error! Cannot listen on '%s' port %d: %s.",
-                                       printable(options.bind).c_str(), options.port,
+                                       WebServer::printable(options.bind).c_str(), options.port,
                                        ec ? ec.message().c_str() : "no such port");
     return -1;
   }

@@ -82,6 +82,10 @@ class WebServer {
   /// Bytes written to pages so far (WebSocket payloads).
   uint64_t getBytesSent() const;
 
+  /// Text a page sent, made safe for a log line: printable ASCII only (a '?'
+  /// for anything else), cut after most characters with "...".
+  static std::string printable(const std::string& text, size_t most = 40);
+
   /// Called when a page has connected (player or not) and when a page
   /// becomes the player because the player's left.
   std::function<void(unsigned page, bool player)> on_role;
