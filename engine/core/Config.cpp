@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include <zephel/core/LogManager.h>
 #include <zephel/core/utility.h>
@@ -111,37 +112,41 @@ void Config::loadConfig(std::string text) {
 void Config::readSettings(std::string text) {
   if (text.empty()) text = readConfig();
   config_text = text;
-  // The environment says where to play even without a configuration.
-  const char* env_display = std::getenv("ZEPHEL_DISPLAY");
-  bool display_from_env = false;
-  if (env_display != nullptr && env_display[0] != '\0') {
-    display_from_env = std::string(env_display) == "window" || std::string(env_display) == "terminal" ||
-                       std::string(env_display) == "web";
-    if (display_from_env)
-      display = env_display;
-    else
-      LogManager::getInstance().writeLog("loadConfig(): Unsupported display '%s' in ZEPHEL_DISPLAY", env_display);
-  }
-  // Set and not empty, the environment turns reloading on or off whatever
-  // the file says.
-  const char* env_reload = std::getenv("ZEPHEL_RELOAD");
-  bool reload_from_env = false;
-  if (env_reload != nullptr && env_reload[0] != '\0') {
-    reload_from_env = std::string(env_reload) == "1" || std::string(env_reload) == "0";
-    if (reload_from_env)
-      reload = std::string(env_reload) == "1";
-    else
-      LogManager::getInstance().writeLog("loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)", env_reload);
-  }
-  const char* env_web_port = std::getenv("ZEPHEL_WEB_PORT");
-  bool web_port_from_env = false;
-  if (env_web_port != nullptr && env_web_port[0] != '\0') {
-    web_port_from_env = isPort(env_web_port);
-    if (web_port_from_env)
-      web_port = std::atoi(env_web_port);
-    else
-      LogManager::getInstance().writeLog("loadConfig(): Unsupported web port '%s' in ZEPHEL_WEB_PORT", env_web_port);
-  }
+  // A variable set and not empty overrides the file, even without one:
+  // true when its value was taken; one it does not accept is logged with the
+  // line given and ignored.
+  const auto fromEnvironment = [](const char* name, const std::function<bool(const std::string&)>& take,
+                                  const char* refused) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') return false;
+    if (take(value)) return true;
+    LogManager::getInstance().writeLog(refused, value);
+    return false;
+  };
+  const bool display_from_env = fromEnvironment(
+      "ZEPHEL_DISPLAY",
+      [&](const std::string& value) {
+        if (value != "window" && value != "terminal" && value != "web") return false;
+        display = value;
+        return true;
+      },
+      "loadConfig(): Unsupported display '%s' in ZEPHEL_DISPLAY");
+  const bool reload_from_env = fromEnvironment(
+      "ZEPHEL_RELOAD",
+      [&](const std::string& value) {
+        if (value != "1" && value != "0") return false;
+        reload = value == "1";
+        return true;
+      },
+      "loadConfig(): Unsupported reload '%s' in ZEPHEL_RELOAD (1 or 0)");
+  const bool web_port_from_env = fromEnvironment(
+      "ZEPHEL_WEB_PORT",
+      [&](const std::string& value) {
+        if (!isPort(value)) return false;
+        web_port = std::atoi(value.c_str());
+        return true;
+      },
+      "loadConfig(): Unsupported web port '%s' in ZEPHEL_WEB_PORT");
   // Nothing to read. match() of an empty text would answer from whatever it
   // parsed last, an earlier configuration or some object's record.
   if (text.empty()) return;
